@@ -17,7 +17,9 @@ CConvertEnvironment* CConvertEnvironment::GetInstance() {
     return g_instance.get();
 }
 
-void CConvertEnvironment::ReleaseInstance() { g_instance.reset(); }
+void CConvertEnvironment::ReleaseInstance() {
+    g_instance.reset();
+}
 
 int CConvertEnvironment::Initialize() {
     // FFmpeg 5.1 registers its own formats and codecs; only our flag is left to set.
@@ -25,10 +27,18 @@ int CConvertEnvironment::Initialize() {
     return 1;
 }
 
-bool CConvertEnvironment::IsInitialized() { return g_librariesReady; }
+bool CConvertEnvironment::IsInitialized() {
+    return g_librariesReady;
+}
 
-std::string CConvertEnvironment::GetConverterFolder() const { return CAppUtil::GetAppPath(); }
+std::string CConvertEnvironment::GetConverterFolder() const {
+    return CAppUtil::GetAppPath();
+}
 
-std::string CConvertEnvironment::GetWorkFolder() const { return ""; }
+std::string CConvertEnvironment::GetWorkFolder() const {
+    return "";
+}
 
-bool CConvertEnvironment::NeedsAvisynth(const std::string&) const { return false; }
+bool CConvertEnvironment::NeedsAvisynth(const std::string&) const {
+    return false;
+}

@@ -5,9 +5,9 @@
 
 class CFileUtil {
 public:
-    static bool GetIsFileExist(const std::string& path);      // a regular file (a folder is no file)
-    static bool GetIsDirectoryExist(const std::string& path); // a folder (a file is no folder)
-    static bool GetIsFileCanRead(const std::string& path);    // an existing file we may read
+    static bool GetIsFileExist(const std::string& path); // a regular file (a folder is no file)
+    static bool GetIsDirectoryExist(const std::string& path);    // a folder (a file is no folder)
+    static bool GetIsFileCanRead(const std::string& path);       // an existing file we may read
     static bool GetIsDirectoryCanWrite(const std::string& path); // files can be created in it
 
     // "/a/b/c.mp4" -> "/a/b"; "c.mp4" -> ""; "/c.mp4" -> "" (the root has no name).

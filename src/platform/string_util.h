@@ -21,7 +21,8 @@ public:
     static int Split(const std::string& text, const std::string& separator,
                      std::vector<std::string>& pieces, int nOptions, const std::string& emptyPiece);
     // True when text begins with prefix; bCaseSensitive false compares ignoring letter case.
-    static bool IsStartWith(const std::string& text, const std::string& prefix, bool bCaseSensitive);
+    static bool IsStartWith(const std::string& text, const std::string& prefix,
+                            bool bCaseSensitive);
 
     static std::string ToLower(const std::string& text);
     static bool EqualsNoCase(const std::string& a, const std::string& b);
