@@ -1,0 +1,35 @@
+// The one object through which the window and the command-line tool start and stop conversions:
+// marks the attempt in the registry, fills the profile's parameters, keeps the task record of the
+// latest start and hands the run to the runner.
+#pragma once
+
+#include "configuration/registry_marks.h"
+#include "engine/convert_process.h"
+#include "engine/convert_task.h"
+
+#include <memory>
+#include <string>
+
+class CConvertController {
+public:
+    CConvertController() = default;
+    // Records "q", ends and joins any run still going, then releases the environment and the log.
+    ~CConvertController();
+    CConvertController(const CConvertController&) = delete;
+    CConvertController& operator=(const CConvertController&) = delete;
+
+    // 0 when the converter runs; -1, -2 for probe failures, -11 / -12 for a missing audio / video
+    // stream. On 0 destination holds the path the converter writes (a free name when renamed).
+    int StartConversion(const std::string& source, std::string& destination,
+                        const std::string& profileName, int renameIfExists);
+    // Records "q" and ends the converter; a new start works at once afterwards.
+    int StopConversion();
+    CConvertTask* GetTask() const { return m_pCurrentTask.get(); }
+    CRegistryMarks& GetRegistryMarks() { return m_regMarks; }
+    CConvertProcess& GetProcess() { return m_process; }
+
+private:
+    CConvertProcess m_process;
+    CRegistryMarks m_regMarks;
+    std::unique_ptr<CConvertTask> m_pCurrentTask;
+};
