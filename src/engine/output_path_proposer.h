@@ -1,0 +1,16 @@
+// Proposes the output path for a source before a run: the window's destination box and
+// `brimvale-cli` use the same rule, so what they show is what a run would write.
+#pragma once
+
+#include <string>
+
+class COutputPathProposer {
+public:
+    // The folder is the current destination's folder (or the source's when there is no
+    // destination yet) when it is writable, else defaultFolder; the name is the source's title,
+    // then title+postfix, title+postfix(1), ... until no file holds it; the extension is the
+    // profile's (empty: the path ends with a dot).
+    static std::string Propose(const std::string& source, const std::string& currentDestination,
+                               const std::string& extension, const std::string& postfix,
+                               const std::string& defaultFolder);
+};

@@ -1,0 +1,72 @@
+#include "engine/output_path_proposer.h"
+
+#include "support/test_support.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using testsupport::TempDir;
+using testsupport::WriteTextFile;
+
+TEST(OutputPathProposer, CountsOnFromTheTitleWhileNamesAreTaken) {
+    TempDir dir;
+    const std::string source = dir.File("movie.avi");
+    WriteTextFile(source, "x");
+    const struct {
+        const char* existing;
+        const char* proposed;
+    } steps[] = {
+        {nullptr, "movie.mp4"},
+        {"movie.mp4", "movie_P.mp4"},
+        {"movie_P.mp4", "movie_P(1).mp4"},
+        {"movie_P(1).mp4", "movie_P(2).mp4"},
+    };
+    for (const auto& step : steps) {
+        if (step.existing != nullptr) {
+            WriteTextFile(dir.File(step.existing), "x");
+        }
+        EXPECT_EQ(COutputPathProposer::Propose(source, "", "mp4", "_P", "/nowhere"),
+                  dir.File(step.proposed));
+    }
+}
+
+TEST(OutputPathProposer, KeepsTheDestinationFolderAndTakesTitleAndExtensionAnew) {
+    TempDir sources;
+    TempDir outputs;
+    const std::string source = sources.File("clip.mov");
+    EXPECT_EQ(COutputPathProposer::Propose(source, outputs.File("old.avi"), "mkv", "_P", "/x"),
+              outputs.File("clip.mkv"));
+}
+
+TEST(OutputPathProposer, FallsBackToTheDefaultFolderWhenTheFolderIsNotWritable) {
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "root may write into any folder";
+    }
+    TempDir sources;
+    TempDir fallback;
+    const std::string source = sources.File("clip.mov");
+    WriteTextFile(source, "x");
+    chmod(sources.Path().c_str(), 0555);
+    EXPECT_EQ(COutputPathProposer::Propose(source, "", "mp4", "_P", fallback.Path()),
+              fallback.File("clip.mp4"));
+    chmod(sources.Path().c_str(), 0755);
+}
+
+TEST(OutputPathProposer, FallsBackToTheDefaultFolderWhenTheFolderIsMissing) {
+    TempDir fallback;
+    EXPECT_EQ(
+        COutputPathProposer::Propose("/no/such/folder/clip.mov", "", "mp4", "_P", fallback.Path()),
+        fallback.File("clip.mp4"));
+}
+
+TEST(OutputPathProposer, AnUnknownProfileGivesAPathEndingWithADot) {
+    TempDir dir;
+    EXPECT_EQ(COutputPathProposer::Propose(dir.File("clip.mov"), "", "", "_P", "/x"),
+              dir.File("clip."));
+}
+
+} // namespace
