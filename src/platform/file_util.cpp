@@ -1,0 +1,189 @@
+#include "platform/file_util.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The part after the last '/': the file's name, empty for "/a/b/".
+std::string FileName(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The folder a file is created in: "." for a bare name, "/" for a name at the root.
+std::string ContainingFolder(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool WriteAll(int fd, const std::string& content) {
+    const char* data = content.data();
+    size_t left = content.size();
+    while (left > 0) {
+        const ssize_t n = write(fd, data, left);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        data += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// mkstemp creates 0600; a new file should get the mode any other program would give it.
+mode_t ModeForNewFile() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("Umask:", 0) == 0) {
+            const mode_t mask = static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
+            return 0666 & ~mask;
+        }
+    }
+    return 0644;
+}
+
+// A symlinked settings file stays a symlink: the rename goes to the file it points at.
+std::string ResolveTarget(const std::string& path) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+        return path;
+    }
+    char resolved[PATH_MAX];
+    return realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
+}
+
+bool SyncFolder(const std::string& folder) {
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool synced = fsync(fd) == 0;
+    close(fd);
+    return synced;
+}
+
+} // namespace
+
+bool CFileUtil::GetIsFileExist(const std::string& path) {
+    std::error_code ec;
+    return !path.empty() && fs::is_regular_file(path, ec);
+}
+
+bool CFileUtil::GetIsDirectoryExist(const std::string& path) {
+    std::error_code ec;
+    return !path.empty() && fs::is_directory(path, ec);
+}
+
+bool CFileUtil::GetIsFileCanRead(const std::string& path) {
+    return GetIsFileExist(path) && access(path.c_str(), R_OK) == 0;
+}
+
+bool CFileUtil::GetIsDirectoryCanWrite(const std::string& path) {
+    return GetIsDirectoryExist(path) && access(path.c_str(), W_OK | X_OK) == 0;
+}
+
+std::string CFileUtil::GetFileDirectory(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return "";
+    }
+    std::string folder = path.substr(0, slash);
+    while (!folder.empty() && folder.back() == '/') {
+        folder.pop_back();
+    }
+    return folder;
+}
+
+std::string CFileUtil::GetFileTitle(const std::string& path) {
+    return fs::path(FileName(path)).stem().string();
+}
+
+std::string CFileUtil::GetFileExtension(const std::string& path) {
+    const std::string extension = fs::path(FileName(path)).extension().string();
+    return extension.empty() ? extension : extension.substr(1);
+}
+
+bool CFileUtil::CreateDirectories(const std::string& path) {
+    std::error_code ec;
+    fs::create_directories(path, ec);
+    return GetIsDirectoryExist(path);
+}
+
+bool CFileUtil::DeleteFile(const std::string& path) {
+    // unlink refuses folders, so a folder given by mistake survives.
+    return unlink(path.c_str()) == 0;
+}
+
+bool CFileUtil::ReadWholeFile(const std::string& path, std::string& content) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        close(fd);
+        return false;
+    }
+    std::string text;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            close(fd);
+            return false;
+        }
+        if (n == 0) {
+            break;
+        }
+        text.append(buffer, static_cast<size_t>(n));
+    }
+    close(fd);
+    content = std::move(text);
+    return true;
+}
+
+bool CFileUtil::WriteFileAtomic(const std::string& path, const std::string& content) {
+    if (path.empty() || FileName(path).empty()) {
+        return false;
+    }
+    const std::string target = ResolveTarget(path);
+    const std::string folder = ContainingFolder(target);
+    std::string temp = folder + "/." + FileName(target) + ".tmp-XXXXXX";
+    const int fd = mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat existing {};
+    const mode_t mode =
+        stat(target.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : ModeForNewFile();
+    bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, content) && fsync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+    ok = ok && rename(temp.c_str(), target.c_str()) == 0;
+    if (!ok) {
+        unlink(temp.c_str());
+        return false;
+    }
+    // The rename is only durable once the folder entry is on disk too.
+    SyncFolder(folder);
+    return true;
+}

@@ -1,0 +1,83 @@
+#include "platform/simple_logger.h"
+
+#include "platform/app_util.h"
+#include "platform/file_util.h"
+
+#include <mutex>
+#include <spdlog/logger.h>
+#include <spdlog/sinks/rotating_file_sink.h>
+
+namespace {
+
+constexpr std::size_t kMaxFileSize = 5 * 1024 * 1024;
+// spdlog keeps the current file plus this many rotated ones: three files in all.
+constexpr std::size_t kRotatedFiles = 2;
+
+std::mutex g_instanceMutex;
+CSimpleLogger* g_pInstance = nullptr;
+
+spdlog::level::level_enum ToSpdlogLevel(LOG_LEVEL level) {
+    switch (level) {
+    case LOG_LEVEL_DEBUG:
+        return spdlog::level::debug;
+    case LOG_LEVEL_WARN:
+        return spdlog::level::warn;
+    case LOG_LEVEL_ERROR:
+        return spdlog::level::err;
+    case LOG_LEVEL_INFO:
+        break;
+    }
+    return spdlog::level::info;
+}
+
+} // namespace
+
+CSimpleLogger::CSimpleLogger() : m_strPath(CAppUtil::GetUserStateFolder() + "/brimvale.log") {
+    CFileUtil::CreateDirectories(CAppUtil::GetUserStateFolder());
+    try {
+        auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(m_strPath, kMaxFileSize,
+                                                                           kRotatedFiles);
+        m_logger = std::make_shared<spdlog::logger>("brimvale", std::move(sink));
+    } catch (const std::exception&) {
+        // No log file, no log: the terminal is never used instead.
+        return;
+    }
+    m_logger->set_pattern("[%Y-%m-%d %H:%M:%S.%e] [%l] %v");
+    m_logger->set_level(spdlog::level::debug);
+    // spdlog reports its own write failures on stderr unless told otherwise.
+    m_logger->set_error_handler([](const std::string&) {});
+}
+
+CSimpleLogger* CSimpleLogger::GetInstance() {
+    const std::lock_guard<std::mutex> guard(g_instanceMutex);
+    if (g_pInstance == nullptr) {
+        g_pInstance = new CSimpleLogger();
+    }
+    return g_pInstance;
+}
+
+void CSimpleLogger::Release() {
+    const std::lock_guard<std::mutex> guard(g_instanceMutex);
+    if (g_pInstance != nullptr) {
+        g_pInstance->Flush();
+        delete g_pInstance;
+        g_pInstance = nullptr;
+    }
+}
+
+void CSimpleLogger::Logger(const std::string& text, LOG_LEVEL level, bool bFlush,
+                           bool /*bMirror*/) {
+    if (!m_logger) {
+        return;
+    }
+    m_logger->log(ToSpdlogLevel(level), "{}", text);
+    if (bFlush) {
+        m_logger->flush();
+    }
+}
+
+void CSimpleLogger::Flush() {
+    if (m_logger) {
+        m_logger->flush();
+    }
+}
