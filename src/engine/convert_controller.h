@@ -3,6 +3,7 @@
 // latest start and hands the run to the runner.
 #pragma once
 
+#include "configuration/profile_params.h"
 #include "configuration/registry_marks.h"
 #include "engine/convert_process.h"
 #include "engine/convert_task.h"
@@ -24,6 +25,9 @@ public:
                         const std::string& profileName, int renameIfExists);
     // Records "q" and ends the converter; a new start works at once afterwards.
     int StopConversion();
+    // The parameters a start uses: the profile's, with the renaming rule and no script.
+    static void FillProfileParams(const std::string& profileName, int renameIfExists,
+                                  CProfileParams& params);
     CConvertTask* GetTask() const { return m_pCurrentTask.get(); }
     CRegistryMarks& GetRegistryMarks() { return m_regMarks; }
     CConvertProcess& GetProcess() { return m_process; }
