@@ -1,0 +1,28 @@
+// The user's remembered choices in <app folder>/config/config.ini, section [convert]: the last
+// source and destination folders, the last profile, and the registry key path. The main window
+// owns the one instance.
+#pragma once
+
+#include "platform/pro_config_util.h"
+
+#include <string>
+
+class CAppConfig {
+public:
+    CAppConfig();
+
+    std::string GetLastSourceDirectory() const;
+    void SaveLastSourceDirectory(const std::string& folder);
+    std::string GetLastDestDirectory() const;
+    void SaveLastDestDirectory(const std::string& folder);
+    std::string GetLastProfileItem() const;
+    void SaveLastProfileItem(const std::string& profileName);
+    // Where the registry marks live; never written by the program.
+    std::string GetRegPath() const;
+
+    const std::string& GetConfigPath() const { return m_strConfigPath; }
+
+private:
+    std::string m_strConfigPath;
+    CProConfigUtil m_config;
+};
