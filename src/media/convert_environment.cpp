@@ -1,5 +1,6 @@
 #include "media/convert_environment.h"
 
+#include "media/real_video_decoder.h"
 #include "platform/app_util.h"
 
 #include <atomic>
@@ -24,6 +25,9 @@ void CConvertEnvironment::ReleaseInstance() {
 int CConvertEnvironment::Initialize() {
     // FFmpeg 5.1 registers its own formats and codecs; only our flag is left to set.
     g_librariesReady = true;
+    if (IsExtendedDecodingEnabled()) {
+        CRealVideoDecoder::RegisterRealVideoDecoders();
+    }
     return 1;
 }
 

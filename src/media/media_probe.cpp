@@ -1,0 +1,231 @@
+#include "media/media_probe.h"
+
+#include "media/decoder_registry.h"
+#include "platform/simple_logger.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/log.h>
+}
+
+#include <algorithm>
+#include <climits>
+#include <cstdarg>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <sys/stat.h>
+
+namespace {
+
+// Demuxers that read other files or the network on behalf of the one we were given
+// (playlists, manifests, session descriptions). A source is probed for what it holds itself.
+const std::set<std::string> REFERENCING_DEMUXERS{"concat", "dash", "hls", "imf", "lavfi",
+                                                 "rtp",    "rtsp", "sap", "sdp"};
+
+struct ProbeDeadline {
+    std::chrono::steady_clock::time_point m_until;
+    bool m_bExpired = false;
+};
+
+int CheckDeadline(void* opaque) {
+    auto* deadline = static_cast<ProbeDeadline*>(opaque);
+    if (std::chrono::steady_clock::now() >= deadline->m_until) {
+        deadline->m_bExpired = true;
+    }
+    return deadline->m_bExpired ? 1 : 0;
+}
+
+// libav* messages of warning level and above go to our log, never to the terminal.
+void ForwardLibavLog(void* avcl, int level, const char* fmt, va_list args) {
+    if (level > AV_LOG_WARNING) {
+        return;
+    }
+    char line[1024];
+    int printPrefix = 1;
+    av_log_format_line2(avcl, level, fmt, args, line, sizeof line, &printPrefix);
+    std::string text(line);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
+        text.pop_back();
+    }
+    if (!text.empty()) {
+        CSimpleLogger::GetInstance()->Logger(
+            "libav: " + text, level <= AV_LOG_ERROR ? LOG_LEVEL_ERROR : LOG_LEVEL_WARN, false,
+            false);
+    }
+}
+
+void InstallLogForwarding() {
+    static std::once_flag installed;
+    std::call_once(installed, [] { av_log_set_callback(ForwardLibavLog); });
+}
+
+bool IsInputDevice(const AVInputFormat* format) {
+    return format->priv_class != nullptr && AV_IS_INPUT_DEVICE(format->priv_class->category);
+}
+
+bool IsReferencing(const AVInputFormat* format) {
+    const std::string names = format->name;
+    size_t start = 0;
+    while (start <= names.size()) {
+        const size_t end = std::min(names.find(',', start), names.size());
+        if (REFERENCING_DEMUXERS.count(names.substr(start, end - start)) != 0) {
+            return true;
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
+// Every demuxer libavformat has, but those that follow references and the input devices.
+const std::string& AllowedDemuxers() {
+    static const std::string list = [] {
+        std::string names;
+        void* iterator = nullptr;
+        while (const AVInputFormat* format = av_demuxer_iterate(&iterator)) {
+            if (IsReferencing(format) || IsInputDevice(format)) {
+                continue;
+            }
+            names += names.empty() ? "" : ",";
+            names += format->name;
+        }
+        return names;
+    }();
+    return list;
+}
+
+bool IsRegularFile(const std::string& path) {
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+int ClampToInt(int64_t value) {
+    if (value < 0) {
+        return 0;
+    }
+    return value > INT_MAX ? INT_MAX : static_cast<int>(value);
+}
+
+struct FormatContextCloser {
+    void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
+};
+using FormatContextPtr = std::unique_ptr<AVFormatContext, FormatContextCloser>;
+
+// Opens the file with format detection, reading only this file (no other protocol, no
+// referencing demuxer), bounded by the deadline. Null when it cannot be opened.
+FormatContextPtr OpenSource(const std::string& sourcePath, ProbeDeadline& deadline) {
+    AVFormatContext* context = avformat_alloc_context();
+    if (context == nullptr) {
+        return nullptr;
+    }
+    context->interrupt_callback.callback = CheckDeadline;
+    context->interrupt_callback.opaque = &deadline;
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    av_dict_set(&options, "format_whitelist", AllowedDemuxers().c_str(), 0);
+    // "file:" keeps a name with a colon from being read as another protocol.
+    const std::string url = "file:" + sourcePath;
+    const int result = avformat_open_input(&context, url.c_str(), nullptr, &options);
+    av_dict_free(&options);
+    if (result < 0) {
+        return nullptr;
+    }
+    return FormatContextPtr(context);
+}
+
+void AddVideoStream(const AVStream& stream, int ordinal, CMediaInfo& info) {
+    const AVCodecParameters& parameters = *stream.codecpar;
+    auto video = std::make_unique<CVideoStreamInfo>();
+    video->m_ordinal = ordinal;
+    video->m_decodable = CMediaProbe::HasDecoder(parameters.codec_id) ? 1 : 0;
+    video->m_bitrate = parameters.bit_rate > 1 ? static_cast<double>(parameters.bit_rate)
+                                               : static_cast<double>(info.m_bitrate);
+    video->m_frameRateNum = stream.r_frame_rate.num;
+    video->m_frameRateDen = stream.r_frame_rate.den;
+    info.m_width = std::abs(parameters.width);
+    info.m_height = std::abs(parameters.height);
+    // libavformat states "no aspect" as 0/1; the record keeps 0/0 for it.
+    const bool hasAspect = parameters.sample_aspect_ratio.num != 0;
+    info.m_pixelAspectNum = hasAspect ? parameters.sample_aspect_ratio.num : 0;
+    info.m_pixelAspectDen = hasAspect ? parameters.sample_aspect_ratio.den : 0;
+    info.m_videoStreams[ordinal] = std::move(video);
+}
+
+void AddAudioStream(const AVStream& stream, int ordinal, CMediaInfo& info) {
+    const AVCodecParameters& parameters = *stream.codecpar;
+    auto audio = std::make_unique<CAudioStreamInfo>();
+    audio->m_ordinal = ordinal;
+    audio->m_decodable = CMediaProbe::HasDecoder(parameters.codec_id) ? 1 : 0;
+    audio->m_bitrate = static_cast<double>(parameters.bit_rate);
+    audio->m_sampleRate = parameters.sample_rate;
+    audio->m_channels = parameters.ch_layout.nb_channels;
+    info.m_audioStreams[ordinal] = std::move(audio);
+}
+
+// Everything an earlier probe into the same record may have left, the pixel aspect and the
+// overall bit rate included.
+void ResetRecord(const std::string& sourcePath, CMediaInfo& info) {
+    info.m_sourcePath = sourcePath;
+    info.m_bitrate = 0;
+    info.m_pixelAspectNum = 0;
+    info.m_pixelAspectDen = 0;
+    info.m_width = 0;
+    info.m_height = 0;
+    info.m_videoCount = 0;
+    info.m_audioCount = 0;
+    info.m_videoStreams.clear();
+    info.m_audioStreams.clear();
+}
+
+} // namespace
+
+int CMediaProbe::Probe(const std::string& sourcePath, CMediaInfo& info) const {
+    InstallLogForwarding();
+    ResetRecord(sourcePath, info);
+    ProbeDeadline deadline{std::chrono::steady_clock::now() + m_timeLimit};
+
+    // Opening a FIFO or a device could block where no deadline reaches.
+    FormatContextPtr context =
+        IsRegularFile(sourcePath) ? OpenSource(sourcePath, deadline) : nullptr;
+    if (!context) {
+        info.m_duration = UNKNOWN_DURATION;
+        return -1;
+    }
+    try {
+        if (avformat_find_stream_info(context.get(), nullptr) < 0 || deadline.m_bExpired) {
+            info.m_duration = UNKNOWN_DURATION;
+            return deadline.m_bExpired ? -1 : -2;
+        }
+        info.m_bitrate = ClampToInt(context->bit_rate);
+        info.m_duration = context->duration == AV_NOPTS_VALUE
+                              ? 0.0
+                              : static_cast<double>(context->duration) * 0.000001;
+        int nextVideo = 0;
+        int nextAudio = 0;
+        for (unsigned int i = 0; i < context->nb_streams; ++i) {
+            const AVStream& stream = *context->streams[i];
+            if (stream.codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
+                ++info.m_videoCount;
+                AddVideoStream(stream, nextVideo++, info);
+            } else if (stream.codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
+                ++info.m_audioCount;
+                AddAudioStream(stream, nextAudio++, info);
+            }
+        }
+    } catch (...) {
+        info.m_duration = UNKNOWN_DURATION;
+        return -1;
+    }
+    context.reset();
+    if (!(info.m_duration > 0)) {
+        info.m_duration = UNKNOWN_DURATION;
+    }
+    return 0;
+}
+
+bool CMediaProbe::HasDecoder(AVCodecID codecId) {
+    return avcodec_find_decoder(codecId) != nullptr ||
+           CDecoderRegistry::GetInstance().Find(codecId) != nullptr;
+}

@@ -1,0 +1,33 @@
+// Opens a source file with libavformat and describes it in a CMediaInfo: playing time, overall
+// bit rate, picture size and aspect, and one record per video and audio stream. The conversion
+// start calls it once per run.
+#pragma once
+
+#include "media/media_info.h"
+
+#include <chrono>
+#include <string>
+
+extern "C" {
+#include <libavcodec/codec_id.h>
+}
+
+class CMediaProbe {
+public:
+    static constexpr double UNKNOWN_DURATION = 300.0;
+    static constexpr std::chrono::milliseconds DEFAULT_TIME_LIMIT{20000};
+
+    // 0 probed; -1 the file cannot be opened (also a playlist, a file that is not a regular
+    // file, or a probe that ran past the time limit); -2 its stream information cannot be read.
+    // On failure the duration is 300 s.
+    int Probe(const std::string& sourcePath, CMediaInfo& info) const;
+
+    // A probe that runs longer is ended with -1, so a stalled file cannot freeze the caller.
+    void SetTimeLimit(std::chrono::milliseconds limit) { m_timeLimit = limit; }
+
+    // libavcodec's own decoders first, then the ones in our decoder registry.
+    static bool HasDecoder(AVCodecID codecId);
+
+private:
+    std::chrono::milliseconds m_timeLimit = DEFAULT_TIME_LIMIT;
+};
