@@ -51,6 +51,7 @@ bool CProConfigUtil::SavePropertyValue(const std::string& section, const std::st
     if (ini.SetValue(section.c_str(), key.c_str(), value.c_str()) < 0) {
         return false;
     }
+    ini.SetSpaces(false);
     std::string text;
     if (ini.Save(text) < 0 || !ReadsBackAs(text, section, key, value)) {
         return false;

@@ -1,7 +1,6 @@
 #include "platform/string_util.h"
 
-#include <cctype>
-#include <cstdlib>
+#include <charconv>
 
 namespace {
 
@@ -9,12 +8,13 @@ bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
+// Plain ASCII tests: tolower under a Latin-1 locale would change bytes of UTF-8 text.
 char LowerAscii(char c) {
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 bool IsDigit(char c) {
-    return std::isdigit(static_cast<unsigned char>(c)) != 0;
+    return c >= '0' && c <= '9';
 }
 
 } // namespace
@@ -73,8 +73,14 @@ double CStringUtil::ToDouble(const std::string& text, double dDefault) {
     if (!anyDigit) {
         return dDefault;
     }
-    // Only the characters checked above reach strtod, so no locale, hex or exponent form sneaks in.
-    return std::strtod(text.substr(start, i - start).c_str(), nullptr);
+    // from_chars ignores the locale: under a German LC_NUMERIC strtod would stop at the '.'.
+    // Only the characters checked above reach it, so no hex or exponent form sneaks in.
+    if (text[start] == '+') {
+        ++start;
+    }
+    double value = dDefault;
+    std::from_chars(text.data() + start, text.data() + i, value, std::chars_format::fixed);
+    return value;
 }
 
 bool CStringUtil::ToBOOL(const std::string& text, bool bDefault) {

@@ -1,0 +1,152 @@
+#include "platform/file_util.h"
+
+#include "support/test_support.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using testsupport::ReadTextFile;
+using testsupport::TempDir;
+using testsupport::WriteTextFile;
+
+TEST(FileUtil, SplitsPathsIntoFolderTitleAndExtension) {
+    const struct {
+        const char* path;
+        const char* folder;
+        const char* title;
+        const char* extension;
+    } cases[] = {
+        {"/a/b/c.mp4", "/a/b", "c", "mp4"},
+        {"/a/b/c.tar.gz", "/a/b", "c.tar", "gz"},
+        {"/a/b/c", "/a/b", "c", ""},
+        {"/a.d/b/c", "/a.d/b", "c", ""},
+        {"/a/b/.hidden", "/a/b", ".hidden", ""},
+        {"/a/b/.hidden.txt", "/a/b", ".hidden", "txt"},
+        {"/a/b/c.", "/a/b", "c", ""},
+        {"/a/b/", "/a/b", "", ""},
+        {"/a//b.avi", "/a", "b", "avi"},
+        {"c.mp4", "", "c", "mp4"},
+        {"/c.mp4", "", "c", "mp4"},
+        {"/a/..", "/a", "..", ""},
+        {"", "", "", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CFileUtil::GetFileDirectory(c.path), c.folder) << c.path;
+        EXPECT_EQ(CFileUtil::GetFileTitle(c.path), c.title) << c.path;
+        EXPECT_EQ(CFileUtil::GetFileExtension(c.path), c.extension) << c.path;
+    }
+}
+
+TEST(FileUtil, AFolderIsNoFileAndAFileIsNoFolder) {
+    TempDir dir;
+    const std::string file = dir.File("clip.avi");
+    WriteTextFile(file, "x");
+    EXPECT_TRUE(CFileUtil::GetIsFileExist(file));
+    EXPECT_FALSE(CFileUtil::GetIsDirectoryExist(file));
+    EXPECT_TRUE(CFileUtil::GetIsFileCanRead(file));
+    EXPECT_FALSE(CFileUtil::GetIsDirectoryCanWrite(file));
+
+    EXPECT_TRUE(CFileUtil::GetIsDirectoryExist(dir.Path()));
+    EXPECT_FALSE(CFileUtil::GetIsFileExist(dir.Path()));
+    EXPECT_FALSE(CFileUtil::GetIsFileCanRead(dir.Path()));
+    EXPECT_TRUE(CFileUtil::GetIsDirectoryCanWrite(dir.Path()));
+
+    for (const std::string& missing : {dir.File("none"), std::string()}) {
+        EXPECT_FALSE(CFileUtil::GetIsFileExist(missing));
+        EXPECT_FALSE(CFileUtil::GetIsDirectoryExist(missing));
+    }
+}
+
+TEST(FileUtil, AccessChecksFollowThePermissionBits) {
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "root reads and writes regardless of permissions";
+    }
+    TempDir dir;
+    const std::string file = dir.File("locked.avi");
+    WriteTextFile(file, "x");
+    chmod(file.c_str(), 0200);
+    EXPECT_TRUE(CFileUtil::GetIsFileExist(file));
+    EXPECT_FALSE(CFileUtil::GetIsFileCanRead(file));
+    chmod(dir.Path().c_str(), 0555);
+    EXPECT_FALSE(CFileUtil::GetIsDirectoryCanWrite(dir.Path()));
+    chmod(dir.Path().c_str(), 0700);
+}
+
+TEST(FileUtil, DeleteFileRemovesFilesButNotFolders) {
+    TempDir dir;
+    const std::string file = dir.File("old.mp4");
+    WriteTextFile(file, "x");
+    EXPECT_TRUE(CFileUtil::DeleteFile(file));
+    EXPECT_FALSE(CFileUtil::GetIsFileExist(file));
+    EXPECT_FALSE(CFileUtil::DeleteFile(file));
+    ASSERT_TRUE(CFileUtil::CreateDirectories(dir.File("sub/deeper")));
+    EXPECT_FALSE(CFileUtil::DeleteFile(dir.File("sub/deeper")));
+    EXPECT_TRUE(CFileUtil::GetIsDirectoryExist(dir.File("sub/deeper")));
+}
+
+TEST(FileUtil, ReadWholeFileKeepsEveryByteAndRefusesFolders) {
+    TempDir dir;
+    const std::string content("line\r\n\0binary\xff", 15);
+    WriteTextFile(dir.File("data"), content);
+    std::string read = "stale";
+    ASSERT_TRUE(CFileUtil::ReadWholeFile(dir.File("data"), read));
+    EXPECT_EQ(read, content);
+    EXPECT_FALSE(CFileUtil::ReadWholeFile(dir.Path(), read));
+    EXPECT_FALSE(CFileUtil::ReadWholeFile(dir.File("none"), read));
+}
+
+class WriteFileAtomic : public ::testing::Test {
+protected:
+    size_t EntriesInFolder() const {
+        return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(m_dir.Path()),
+                                                 std::filesystem::directory_iterator()));
+    }
+    TempDir m_dir;
+};
+
+TEST_F(WriteFileAtomic, ReplacesTheContentAndKeepsThePermissionBits) {
+    const std::string path = m_dir.File("config.ini");
+    WriteTextFile(path, "old content that is longer than the new one");
+    chmod(path.c_str(), 0640);
+    ASSERT_TRUE(CFileUtil::WriteFileAtomic(path, "new"));
+    EXPECT_EQ(ReadTextFile(path), "new");
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(EntriesInFolder(), 1u) << "the temporary file is gone";
+}
+
+TEST_F(WriteFileAtomic, CreatesANewFileWithTheUsualModeNotATemporaryOne) {
+    const std::string path = m_dir.File("pfile.cf");
+    const mode_t mask = umask(022);
+    ASSERT_TRUE(CFileUtil::WriteFileAtomic(path, "abc"));
+    umask(mask);
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+}
+
+TEST_F(WriteFileAtomic, WritesThroughASymlinkAndKeepsIt) {
+    const std::string real = m_dir.File("real.ini");
+    const std::string link = m_dir.File("link.ini");
+    WriteTextFile(real, "old");
+    ASSERT_EQ(symlink(real.c_str(), link.c_str()), 0);
+    ASSERT_TRUE(CFileUtil::WriteFileAtomic(link, "new"));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(ReadTextFile(real), "new");
+}
+
+TEST_F(WriteFileAtomic, AFailedWriteLeavesTheOldFileAndNoTemporary) {
+    const std::string folderInTheWay = m_dir.File("taken");
+    ASSERT_TRUE(CFileUtil::CreateDirectories(folderInTheWay));
+    EXPECT_FALSE(CFileUtil::WriteFileAtomic(folderInTheWay, "x"));
+    EXPECT_TRUE(CFileUtil::GetIsDirectoryExist(folderInTheWay));
+    EXPECT_EQ(EntriesInFolder(), 1u);
+    EXPECT_FALSE(CFileUtil::WriteFileAtomic(m_dir.File("missing/file.ini"), "x"));
+}
+
+} // namespace
