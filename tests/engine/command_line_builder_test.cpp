@@ -1,0 +1,343 @@
+#include "engine/command_line_builder.h"
+
+#include "support/test_support.h"
+
+#include <cstdlib>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+using testsupport::TempDir;
+using testsupport::WriteTextFile;
+
+const char* const APP_DIR = "/opt/brim";
+const char* const CONVERTER = "/opt/brim/convert";
+
+void AddVideo(CMediaInfo& media, double dBitrate, int nRateNum, int nRateDen) {
+    auto stream = std::make_unique<CVideoStreamInfo>();
+    stream->m_decodable = 1;
+    stream->m_bitrate = dBitrate;
+    stream->m_frameRateNum = nRateNum;
+    stream->m_frameRateDen = nRateDen;
+    media.m_videoStreams[0] = std::move(stream);
+    media.m_videoCount = 1;
+}
+
+void AddAudio(CMediaInfo& media, double dBitrate, int nSampleRate, int nChannels) {
+    auto stream = std::make_unique<CAudioStreamInfo>();
+    stream->m_decodable = 1;
+    stream->m_bitrate = dBitrate;
+    stream->m_sampleRate = nSampleRate;
+    stream->m_channels = nChannels;
+    media.m_audioStreams[0] = std::move(stream);
+    media.m_audioCount = 1;
+}
+
+// 720x576 with pixel aspect 16:15 at 25 frames per second, stereo 44100 Hz at 192000 bit/s.
+CMediaInfo Clip(const std::string& path = "/videos/clip.mpg") {
+    CMediaInfo media;
+    media.m_sourcePath = path;
+    media.m_width = 720;
+    media.m_height = 576;
+    media.m_pixelAspectNum = 16;
+    media.m_pixelAspectDen = 15;
+    AddVideo(media, 800000.0, 25, 1);
+    AddAudio(media, 192000.0, 44100, 2);
+    return media;
+}
+
+CProfileParams Profile(const std::string& type, const CParamList& list) {
+    const auto [text, code] = NormaliseProfileType(type);
+    CProfileParams params;
+    params.Fill(text, code, list);
+    return params;
+}
+
+// The converter path is the application folder's, which the tests fix.
+class CommandLineBuilder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* previous = std::getenv("BRIMVALE_APP_DIR");
+        m_bHadAppDir = previous != nullptr;
+        m_previousAppDir = m_bHadAppDir ? previous : "";
+        setenv("BRIMVALE_APP_DIR", APP_DIR, 1);
+    }
+    void TearDown() override {
+        if (m_bHadAppDir) {
+            setenv("BRIMVALE_APP_DIR", m_previousAppDir.c_str(), 1);
+        } else {
+            unsetenv("BRIMVALE_APP_DIR");
+        }
+    }
+
+    static std::string Expected(const std::string& source, const std::string& middle,
+                                const std::string& destination) {
+        return "\"" + std::string(CONVERTER) + "\" -i \"" + source + "\" " + middle + " \"" +
+               destination + "\"";
+    }
+
+private:
+    bool m_bHadAppDir = false;
+    std::string m_previousAppDir;
+};
+
+TEST_F(CommandLineBuilder, VideoProfileWorkedExample) {
+    const CMediaInfo media = Clip();
+    const CProfileParams params = Profile("video", {{"audiobitrate", "128k"},
+                                                    {"audiochannels", "2"},
+                                                    {"audiofrequency", "44100"},
+                                                    {"audioformat", "aac"},
+                                                    {"videobitrate", "768k"},
+                                                    {"videocompression", "mpeg4"},
+                                                    {"framerate", "original"},
+                                                    {"aspect", "default"},
+                                                    {"framesize", "320*240"},
+                                                    {"resizemethod", "2"},
+                                                    {"interlace", "0"},
+                                                    {"format", "mp4"}});
+    std::string destination = "/out/clip.mp4";
+    const CCommandLine command = CCommandLineBuilder::BuildCommandLine(media, destination, params);
+
+    EXPECT_EQ(command.m_strText,
+              Expected("/videos/clip.mpg",
+                       "-ab 128k -ac 2 -ar 44100 -acodec aac -b 768k -vcodec mpeg4 -r 25.000 "
+                       "-aspect 320:240 -s 320*240 -f mp4 -y",
+                       "/out/clip.mp4"));
+    const std::vector<std::string> args = {CONVERTER,
+                                           "-i",
+                                           "/videos/clip.mpg",
+                                           "-ab",
+                                           "128k",
+                                           "-ac",
+                                           "2",
+                                           "-ar",
+                                           "44100",
+                                           "-acodec",
+                                           "aac",
+                                           "-b",
+                                           "768k",
+                                           "-vcodec",
+                                           "mpeg4",
+                                           "-r",
+                                           "25.000",
+                                           "-aspect",
+                                           "320:240",
+                                           "-s",
+                                           "320*240",
+                                           "-f",
+                                           "mp4",
+                                           "-y",
+                                           "/out/clip.mp4"};
+    EXPECT_EQ(command.m_args, args);
+    EXPECT_EQ(destination, "/out/clip.mp4");
+}
+
+TEST_F(CommandLineBuilder, AudioProfileWorkedExample) {
+    const CMediaInfo media = Clip();
+    const CProfileParams params = Profile(
+        "audio", {{"audioformat", "libmp3lame"}, {"audiobitrate", "original"}, {"format", "mp3"}});
+    std::string destination = "/out/clip.mp3";
+    EXPECT_EQ(CCommandLineBuilder::BuildCommandLine(media, destination, params).m_strText,
+              Expected("/videos/clip.mpg",
+                       "-ab 192000 -ac 2 -ar 44100 -acodec libmp3lame -vn -f mp3 -y",
+                       "/out/clip.mp3"));
+}
+
+struct OptionCase {
+    const char* name;
+    const char* type;
+    CParamList list;
+    std::function<void(CMediaInfo&)> changeSource;
+    const char* middle;
+};
+
+TEST_F(CommandLineBuilder, OptionRules) {
+    const auto noAudio = [](CMediaInfo& media) {
+        media.m_audioStreams.clear();
+        media.m_audioCount = 0;
+    };
+    const auto noVideo = [](CMediaInfo& media) {
+        media.m_videoStreams.clear();
+        media.m_videoCount = 0;
+    };
+    const auto sizeUnknown = [](CMediaInfo& media) { media.m_width = 0; };
+    const auto zeroVideoBitrate = [](CMediaInfo& media) { media.m_videoStreams[0]->m_bitrate = 0; };
+    const auto rateUnknown = [](CMediaInfo& media) { media.m_videoStreams[0]->m_frameRateDen = 0; };
+    const auto unchanged = [](CMediaInfo&) {};
+
+    const OptionCase cases[] = {
+        {"audio profile never writes video",
+         "audio",
+         {{"videobitrate", "768k"}, {"framesize", "320*240"}, {"isdisablevideo", "0"}},
+         unchanged,
+         "-ac 2 -ar 44100 -vn -y"},
+        {"source without audio",
+         "video",
+         {{"audiobitrate", "128k"}, {"audioformat", "aac"}},
+         noAudio,
+         "-an -y"},
+        {"audio switched off",
+         "video",
+         {{"audiobitrate", "128k"}, {"isdisableaudio", "1"}},
+         unchanged,
+         "-an -y"},
+        {"source without video",
+         "video",
+         {{"videobitrate", "768k"}},
+         noVideo,
+         "-ac 2 -ar 44100 -vn -y"},
+        {"audio values keep their letter case",
+         "video",
+         {{"audiobitrate", "Default"}, {"videobitrate", "Default"}},
+         unchanged,
+         "-ab Default -ac 2 -ar 44100 -y"},
+        {"audio default", "video", {{"audiobitrate", "default"}}, unchanged, "-ac 2 -ar 44100 -y"},
+        {"audio Original is a value",
+         "video",
+         {{"audiochannels", "Original"}, {"audiofrequency", "original"}},
+         unchanged,
+         "-ac Original -ar 44100 -y"},
+        {"volume", "video", {{"audiovolume", "512"}}, unchanged, "-ac 2 -ar 44100 -vol 512 -y"},
+        {"volume original",
+         "video",
+         {{"audiovolume", "original"}},
+         unchanged,
+         "-ac 2 -ar 44100 -y"},
+        {"video original bitrate",
+         "video",
+         {{"videobitrate", "Original"}},
+         unchanged,
+         "-ac 2 -ar 44100 -b 800000 -y"},
+        {"video original bitrate of 0",
+         "video",
+         {{"videobitrate", "original"}},
+         zeroVideoBitrate,
+         "-ac 2 -ar 44100 -y"},
+        {"same quality",
+         "video",
+         {{"videobitrate", "SameQ"}},
+         unchanged,
+         "-ac 2 -ar 44100 -sameq -y"},
+        {"frame rate original in capitals",
+         "video",
+         {{"framerate", "ORIGINAL"}},
+         unchanged,
+         "-ac 2 -ar 44100 -r 25.000 -y"},
+        {"frame rate original, unknown",
+         "video",
+         {{"framerate", "original"}},
+         rateUnknown,
+         "-ac 2 -ar 44100 -y"},
+        {"given frame rate",
+         "video",
+         {{"framerate", "29.97"}},
+         unchanged,
+         "-ac 2 -ar 44100 -r 29.97 -y"},
+        {"deinterlace",
+         "video",
+         {{"framesize", "original"}, {"interlace", "2"}, {"resizemethod", "1"}},
+         unchanged,
+         "-ac 2 -ar 44100 -s 720*576 -deinterlace -y"},
+        {"interlaced encoding",
+         "video",
+         {{"framesize", "320*240"}, {"interlace", "1"}},
+         unchanged,
+         "-ac 2 -ar 44100 -s 320*240 -ilme -y"},
+        {"deinterlace needs a frame size",
+         "video",
+         {{"interlace", "2"}},
+         unchanged,
+         "-ac 2 -ar 44100 -y"},
+        {"deinterlace needs the source size",
+         "video",
+         {{"framesize", "320*240"}, {"interlace", "2"}},
+         sizeUnknown,
+         "-ac 2 -ar 44100 -s 320*240 -y"},
+        {"container options follow -vn",
+         "audio",
+         {{"format", "mp3"}, {"coder", "1"}, {"level", "3"}, {"vtag", "XVID"}},
+         unchanged,
+         "-ac 2 -ar 44100 -vtag XVID -vn -f mp3 -coder 1 -level 3 -y"},
+        {"additional after audio, before vtag and pass",
+         "video",
+         {{"additional", "-g 250"},
+          {"vtag", "XVID"},
+          {"pass", "1"},
+          {"audioformat", "aac"},
+          {"videocompression", "mpeg4"}},
+         unchanged,
+         "-ac 2 -ar 44100 -acodec aac -g 250 -vtag XVID -pass 1 -vcodec mpeg4 -y"},
+    };
+    for (const auto& c : cases) {
+        CMediaInfo media = Clip();
+        c.changeSource(media);
+        std::string destination = "/out/clip.mp4";
+        EXPECT_EQ(CCommandLineBuilder::BuildCommandLine(media, destination, Profile(c.type, c.list))
+                      .m_strText,
+                  Expected("/videos/clip.mpg", c.middle, "/out/clip.mp4"))
+            << c.name;
+    }
+}
+
+TEST_F(CommandLineBuilder, RenamesAnExistingOutputExceptForPictures) {
+    const struct {
+        const char* type;
+        bool renameIfExists;
+        bool exists;
+        const char* written;
+    } cases[] = {
+        {"video", true, true, "movie_new.mp4"}, {"audio", true, true, "movie_new.mp4"},
+        {"Picture", true, true, "movie.mp4"},   {"video", false, true, "movie.mp4"},
+        {"video", true, false, "movie.mp4"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        if (c.exists) {
+            WriteTextFile(dir.File("movie.mp4"), "x");
+        }
+        CProfileParams params = Profile(c.type, {});
+        params.m_renameIfExists = c.renameIfExists;
+        params.m_renamePostfix = "_new";
+        std::string destination = dir.File("movie.mp4");
+        const CCommandLine command =
+            CCommandLineBuilder::BuildCommandLine(Clip(), destination, params);
+        EXPECT_EQ(destination, dir.File(c.written)) << c.type;
+        EXPECT_EQ(command.m_args.back(), dir.File(c.written)) << c.type;
+        EXPECT_TRUE(command.m_strText.ends_with(" \"" + dir.File(c.written) + "\"")) << c.type;
+    }
+}
+
+// Names are data: whatever a path holds, it reaches the converter as exactly one argument.
+TEST_F(CommandLineBuilder, PathsStayOneArgumentWhateverTheyHold) {
+    const std::string source = "/in/my \"clip\" $(touch x) ; rm -rf ~.mpg";
+    const std::string output = "-y -f mp4 /tmp/evil `id`.mp4";
+    std::string destination = output;
+    const CCommandLine command =
+        CCommandLineBuilder::BuildCommandLine(Clip(source), destination, Profile("audio", {}));
+    const std::vector<std::string> args = {CONVERTER, "-i",    source, "-ac", "2",
+                                           "-ar",     "44100", "-vn",  "-y",  output};
+    EXPECT_EQ(command.m_args, args);
+    EXPECT_EQ(command.m_strText, Expected(source, "-ac 2 -ar 44100 -vn -y", output));
+}
+
+TEST_F(CommandLineBuilder, ProfileValuesSplitAtSpacesAsTheConverterReadsThem) {
+    CProfileParams params = Profile(
+        "audio",
+        {{"additional", "  -g  250 -bf 2 "}, {"audioformat", "lib mp3"}, {"format", "mp3"}});
+    std::string destination = "/out/a b.mp3";
+    const CCommandLine command = CCommandLineBuilder::BuildCommandLine(Clip(), destination, params);
+    const std::vector<std::string> args = {CONVERTER,     "-i",      "/videos/clip.mpg",
+                                           "-ac",         "2",       "-ar",
+                                           "44100",       "-acodec", "lib",
+                                           "mp3",         "-g",      "250",
+                                           "-bf",         "2",       "-vn",
+                                           "-f",          "mp3",     "-y",
+                                           "/out/a b.mp3"};
+    EXPECT_EQ(command.m_args, args);
+    // The text keeps the free option text exactly as written.
+    EXPECT_NE(command.m_strText.find("-acodec lib mp3   -g  250 -bf 2  -vn"), std::string::npos)
+        << command.m_strText;
+}
+
+} // namespace

@@ -1,0 +1,224 @@
+#include "engine/command_line_builder.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <gtest/gtest.h>
+
+namespace {
+
+CMediaInfo Source(int nWidth, int nHeight, int nAspectNum = 0, int nAspectDen = 0) {
+    CMediaInfo media;
+    media.m_width = nWidth;
+    media.m_height = nHeight;
+    media.m_pixelAspectNum = nAspectNum;
+    media.m_pixelAspectDen = nAspectDen;
+    return media;
+}
+
+CProfileParams Geometry(const char* frameSize, const char* aspect, const char* method) {
+    CProfileParams params;
+    params.m_frameSize = frameSize;
+    params.m_aspect = aspect;
+    params.m_resizeMethod = method;
+    return params;
+}
+
+struct SizeCase {
+    const char* name;
+    CMediaInfo (*source)();
+    const char* frameSize;
+    const char* aspect;
+    const char* method;
+    const char* expected;
+};
+
+// The worked results: scaling keeps the source's shape and the rest is padded or cropped.
+TEST(FrameGeometry, WorkedResults) {
+    const SizeCase cases[] = {
+        {"pad, same reduced shape", [] { return Source(720, 576, 16, 15); }, "320*240", "4:3", "2",
+         "-s 320*240"},
+        {"pad, letterbox", [] { return Source(1280, 720, 1, 1); }, "320*240", "4:3", "2",
+         "-s 320*180 -padtop 30 -padbottom 30 -padleft 0 -padright 0 -padcolor 000000"},
+        {"pad, pillarbox", [] { return Source(640, 480); }, "640*360", "16:9", "2",
+         "-s 480*360 -padtop 0 -padbottom 0 -padleft 80 -padright 80 -padcolor 000000"},
+        {"pad, odd half", [] { return Source(640, 480); }, "320*200", "320:200", "2",
+         "-s 266*200 -padtop 0 -padbottom 0 -padleft 26 -padright 28 -padcolor 000000"},
+        {"pad, wide pixels", [] { return Source(720, 576, 64, 45); }, "720*576", "4:3", "2",
+         "-s 720*432 -padtop 72 -padbottom 72 -padleft 0 -padright 0 -padcolor 000000"},
+        {"pad, single precision", [] { return Source(720, 480, 8, 9); }, "720*480", "4:3", "2",
+         "-s 720*480 -padtop 0 -padbottom 0 -padleft 0 -padright 0 -padcolor 000000"},
+        {"crop, top and bottom", [] { return Source(640, 480); }, "320*180", "320:180", "3",
+         "-s 320*240 -croptop 30 -cropbottom 30 -cropleft 0 -cropright 0"},
+        {"crop, larger share left", [] { return Source(1280, 720, 1, 1); }, "320*240", "320:240",
+         "3", "-s 426*240 -croptop 0 -cropbottom 0 -cropleft 54 -cropright 52"},
+        {"crop, wide pixels", [] { return Source(720, 576, 64, 45); }, "720*576", "4:3", "3",
+         "-s 960*576 -croptop 0 -cropbottom 0 -cropleft 120 -cropright 120"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CCommandLineBuilder::BuildSizeOption(c.source(),
+                                                       Geometry(c.frameSize, c.aspect, c.method)),
+                  c.expected)
+            << c.name;
+    }
+}
+
+TEST(FrameGeometry, SizeOptionEdgeCases) {
+    const SizeCase cases[] = {
+        {"original, scale only", [] { return Source(640, 480); }, "original", "", "1",
+         "-s 640*480"},
+        {"original in capitals is still original", [] { return Source(640, 480); }, "Original", "",
+         "1", "-s 640*480"},
+        {"original, size unknown", [] { return Source(0, 0); }, "original", "", "1", ""},
+        {"given size, source size unknown, pad", [] { return Source(0, 0); }, "320*240", "4:3", "2",
+         "-s 320*240"},
+        {"given size, source size unknown, unknown method", [] { return Source(640, 0); },
+         "320*240", "", "9", "-s 320*240"},
+        {"empty method pads", [] { return Source(1280, 720); }, "320*240", "4:3", "",
+         "-s 320*180 -padtop 30 -padbottom 30 -padleft 0 -padright 0 -padcolor 000000"},
+        {"method 0", [] { return Source(1280, 720); }, "320*240", "4:3", "0", ""},
+        {"method 4", [] { return Source(1280, 720); }, "320*240", "4:3", "4", ""},
+        {"no frame size", [] { return Source(1280, 720); }, "", "4:3", "2", ""},
+        {"equal shapes, pad", [] { return Source(1280, 720); }, "640*360", "", "2", "-s 640*360"},
+        {"equal shapes, crop", [] { return Source(1280, 720); }, "640*360", "", "3", "-s 640*360"},
+        {"default aspect is the frame's own", [] { return Source(1280, 720); }, "320*240",
+         "default", "2",
+         "-s 320*180 -padtop 30 -padbottom 30 -padleft 0 -padright 0 -padcolor 000000"},
+        {"unreadable size, scale only", [] { return Source(640, 480); }, "big", "", "1", ""},
+        {"zero frame height", [] { return Source(640, 480); }, "320*0", "", "2", ""},
+        {"unreadable aspect counts as 0", [] { return Source(640, 480); }, "320*240", "wide", "2",
+         ""},
+        {"zero after the colon", [] { return Source(640, 480); }, "320*240", "4:0", "3", ""},
+        // A hostile pixel aspect would overflow the scaled width; no geometry beats a wrapped one.
+        {"overflowing pixel aspect", [] { return Source(1920, 1080, 100000000, 1); }, "320*240", "",
+         "2", ""},
+        {"overflowing scaled size", [] { return Source(2, 1000000000); }, "2000000000*2000000000",
+         "", "3", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CCommandLineBuilder::BuildSizeOption(c.source(),
+                                                       Geometry(c.frameSize, c.aspect, c.method)),
+                  c.expected)
+            << c.name;
+    }
+}
+
+TEST(FrameGeometry, AspectOption) {
+    const struct {
+        const char* name;
+        CMediaInfo media;
+        const char* frameSize;
+        const char* aspect;
+        const char* expected;
+    } cases[] = {
+        {"given aspect unchanged", Source(720, 576), "320*240", "16:9", "-aspect 16:9"},
+        {"no aspect", Source(720, 576), "320*240", "", ""},
+        {"default from the frame size", Source(720, 576), "320*240", "default", "-aspect 320:240"},
+        {"default in capitals", Source(720, 576), "320*240", "DEFAULT", "-aspect 320:240"},
+        {"default from the source", Source(720, 576), "original", "default", "-aspect 720:576"},
+        // Only the exact "original" means the source here; anything else is read as a size.
+        {"default with Original", Source(720, 576), "Original", "default", ""},
+        {"default without a frame size", Source(720, 576), "", "default", ""},
+        {"default, source size unknown", Source(0, 0), "original", "default", ""},
+        {"default, zero frame width", Source(720, 576), "0*240", "default", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(
+            CCommandLineBuilder::BuildAspectOption(c.media, Geometry(c.frameSize, c.aspect, "2")),
+            c.expected)
+            << c.name;
+    }
+}
+
+TEST(FrameGeometry, ParsesSizesAndRatios) {
+    int nWidth = -1;
+    int nHeight = -1;
+    EXPECT_TRUE(CCommandLineBuilder::ParseFrameSize("320*240", nWidth, nHeight));
+    EXPECT_EQ(nWidth, 320);
+    EXPECT_EQ(nHeight, 240);
+    EXPECT_TRUE(CCommandLineBuilder::ParseFrameSize("wide*", nWidth, nHeight));
+    EXPECT_EQ(nWidth, 0);
+    EXPECT_EQ(nHeight, 0);
+    EXPECT_FALSE(CCommandLineBuilder::ParseFrameSize("*240", nWidth, nHeight));
+    EXPECT_FALSE(CCommandLineBuilder::ParseFrameSize("320x240", nWidth, nHeight));
+
+    EXPECT_EQ(CCommandLineBuilder::ParseAspectRatio("4:3"), static_cast<float>(4.0 / 3.0));
+    EXPECT_EQ(CCommandLineBuilder::ParseAspectRatio("1.7778"), 1.7778f);
+    EXPECT_EQ(CCommandLineBuilder::ParseAspectRatio(":3"), 0.0f);
+    EXPECT_EQ(CCommandLineBuilder::ParseAspectRatio("wide"), 0.0f);
+    EXPECT_TRUE(std::isinf(CCommandLineBuilder::ParseAspectRatio("4:0")));
+    EXPECT_TRUE(std::isnan(CCommandLineBuilder::ParseAspectRatio("0:0")));
+}
+
+TEST(FrameGeometry, GreatestCommonDivisor) {
+    const struct {
+        int a;
+        int b;
+        int expected;
+    } cases[] = {{12, 18, 6}, {18, 12, 6}, {0, 5, 5}, {5, 0, 5}, {7, 13, 1}, {-1, INT_MIN, -1}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(CCommandLineBuilder::GreatestCommonDivisor(c.a, c.b), c.expected)
+            << c.a << ", " << c.b;
+    }
+}
+
+TEST(FrameGeometry, AspectCloseness) {
+    const struct {
+        const char* size;
+        const char* aspect;
+        bool close;
+    } cases[] = {
+        {"", "4:3", true},          {"320*240", "", true},     {"320x240", "16:9", true},
+        {"320*240", "4:3", true},   {"320*240", "1.36", true}, {"320*240", "1.39", false},
+        {"320*240", "16:9", false}, {"320*0", "4:3", false},   {"320*240", "wide", false},
+        {"0*0", "4:3", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CCommandLineBuilder::IsAspectClose(c.size, c.aspect), c.close)
+            << c.size << " / " << c.aspect;
+    }
+}
+
+// Reads back the numbers of a padded or cropped group.
+bool ReadGroup(const std::string& text, const char* format, int values[6]) {
+    return std::sscanf(text.c_str(), format, &values[0], &values[1], &values[2], &values[3],
+                       &values[4], &values[5]) == 6;
+}
+
+TEST(FrameGeometry, AmountsAreEvenAndPaddingFillsAnEvenFrame) {
+    const CMediaInfo sources[] = {Source(640, 480),         Source(1280, 720),
+                                  Source(720, 576, 16, 15), Source(720, 480, 8, 9),
+                                  Source(352, 288, 12, 11), Source(1920, 816)};
+    const char* frames[] = {"320*240", "640*360", "320*200", "176*144", "720*576", "400*300"};
+    int nChecked = 0;
+    for (const auto& media : sources) {
+        for (const char* frame : frames) {
+            int pad[6];
+            const std::string padded = CCommandLineBuilder::BuildPaddedSize(media, frame, "");
+            if (ReadGroup(padded, "-s %d*%d -padtop %d -padbottom %d -padleft %d -padright %d",
+                          pad)) {
+                ++nChecked;
+                for (int i = 2; i < 6; ++i) {
+                    EXPECT_EQ(pad[i] % 2, 0) << padded;
+                }
+                EXPECT_EQ(pad[0] + pad[4] + pad[5], std::stoi(frame)) << padded;
+                EXPECT_EQ(pad[1] + pad[2] + pad[3], std::stoi(std::strchr(frame, '*') + 1))
+                    << padded;
+            }
+            int crop[6];
+            const std::string cropped = CCommandLineBuilder::BuildCroppedSize(media, frame, "");
+            if (ReadGroup(cropped, "-s %d*%d -croptop %d -cropbottom %d -cropleft %d -cropright %d",
+                          crop)) {
+                ++nChecked;
+                for (int i = 2; i < 6; ++i) {
+                    EXPECT_EQ(crop[i] % 2, 0) << cropped;
+                }
+            }
+        }
+    }
+    // Most pairs differ in shape, so most answers must be full groups.
+    EXPECT_GT(nChecked, 50);
+}
+
+} // namespace
