@@ -3,6 +3,8 @@
 #include "platform/app_util.h"
 #include "platform/file_util.h"
 
+#include <cstdio>
+#include <fcntl.h>
 #include <mutex>
 #include <spdlog/logger.h>
 #include <spdlog/sinks/rotating_file_sink.h>
@@ -34,9 +36,14 @@ spdlog::level::level_enum ToSpdlogLevel(LOG_LEVEL level) {
 
 CSimpleLogger::CSimpleLogger() : m_strPath(CAppUtil::GetUserStateFolder() + "/brimvale.log") {
     CFileUtil::CreateDirectories(CAppUtil::GetUserStateFolder());
+    // The converter started later must not inherit the log file.
+    spdlog::file_event_handlers handlers;
+    handlers.after_open = [](const spdlog::filename_t&, std::FILE* file) {
+        fcntl(fileno(file), F_SETFD, FD_CLOEXEC);
+    };
     try {
-        auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(m_strPath, kMaxFileSize,
-                                                                           kRotatedFiles);
+        auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(
+            m_strPath, kMaxFileSize, kRotatedFiles, false, handlers);
         m_logger = std::make_shared<spdlog::logger>("brimvale", std::move(sink));
     } catch (const std::exception&) {
         // No log file, no log: the terminal is never used instead.

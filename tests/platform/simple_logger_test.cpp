@@ -3,9 +3,13 @@
 #include "scoped_env.h"
 #include "support/test_support.h"
 
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -56,12 +60,52 @@ TEST_F(SimpleLogger, LinesFromTwoThreadsReachTheFileWhole) {
     EXPECT_TRUE(content.ends_with("\n"));
 }
 
-TEST_F(SimpleLogger, WithoutAWritableFileItLogsNowhere) {
-    WriteTextFile(m_state.File("brimvale"), "a file where the folder should be");
+// The converter is started while the log is open; it must not hold the log file too.
+TEST_F(SimpleLogger, TheLogFileIsClosedOnExec) {
     CSimpleLogger* logger = CSimpleLogger::GetInstance();
-    logger->Logger("lost", LOG_LEVEL_INFO, true, false);
-    logger->Flush();
-    EXPECT_EQ(ReadTextFile(m_state.File("brimvale")), "a file where the folder should be");
+    logger->Logger("opened", LOG_LEVEL_INFO, true, false);
+    int found = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        if (std::filesystem::read_symlink(entry.path(), ec) == logger->GetLogFilePath()) {
+            ++found;
+            const int fd = std::stoi(entry.path().filename().string());
+            EXPECT_NE(fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
+        }
+    }
+    EXPECT_EQ(found, 1);
+}
+
+// Messages the log cannot take are dropped: nothing may appear on the terminal instead.
+TEST_F(SimpleLogger, AFileItCannotOpenOrWriteIsNeverReplacedByTheTerminal) {
+    const std::string folder = m_state.File("brimvale");
+    const struct {
+        const char* name;
+        std::function<void()> arrange;
+    } cases[] = {
+        {"a file where the folder should be", [&] { WriteTextFile(folder, "x"); }},
+        {"a log that cannot take a byte",
+         [&] {
+             std::filesystem::create_directories(folder);
+             std::filesystem::create_symlink("/dev/full", folder + "/brimvale.log");
+         }},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(folder);
+        c.arrange();
+        const std::string captured = m_state.File("stderr.txt");
+        const int saved = dup(2);
+        const int into = open(captured.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(into, 2);
+        CSimpleLogger* logger = CSimpleLogger::GetInstance();
+        logger->Logger("lost", LOG_LEVEL_ERROR, true, false);
+        logger->Flush();
+        CSimpleLogger::Release();
+        dup2(saved, 2);
+        close(saved);
+        close(into);
+        EXPECT_EQ(ReadTextFile(captured), "") << c.name;
+    }
 }
 
 } // namespace
