@@ -57,10 +57,16 @@ FAKE_RV_ENTRY(Transform)(const uint8_t* data, uint8_t* output, RvTransformIn* in
     }
     FakeRvFrame frame;
     std::memcpy(&frame, data, sizeof frame);
+    // Like a real codec, it never writes more than the frame size it was opened with; a larger
+    // size is only reported.
+    RvInitParams params;
+    std::memcpy(&params, g_record.initParams, sizeof params);
     const size_t luma = static_cast<size_t>(frame.width) * frame.height;
-    std::memset(output, frame.y, luma);
-    std::memset(output + luma, frame.u, luma / 4);
-    std::memset(output + luma + luma / 4, frame.v, luma / 4);
+    if (luma <= static_cast<size_t>(params.m_width) * params.m_height) {
+        std::memset(output, frame.y, luma);
+        std::memset(output + luma, frame.u, luma / 4);
+        std::memset(output + luma + luma / 4, frame.v, luma / 4);
+    }
     out->m_width = frame.width;
     out->m_height = frame.height;
     return 0;
