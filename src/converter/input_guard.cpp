@@ -1,0 +1,69 @@
+#include "converter/input_guard.h"
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <string_view>
+#include <sys/stat.h>
+
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/dict.h>
+#include <libavutil/log.h>
+}
+
+namespace {
+
+// Demuxers that open further files or addresses named inside the input. The protocol
+// whitelist keeps them off the network, but not off other local files.
+constexpr std::array REFERENCING_FORMATS = {"hls", "concat", "dash", "imf"};
+
+} // namespace
+
+int CInputGuard::Check(const std::vector<std::string>& inputPaths, const std::string& outputPath) {
+    for (const auto& inputPath : inputPaths) {
+        std::error_code ec;
+        // ffmpeg no longer sees that the output is its input, since it writes to another name.
+        if (std::filesystem::equivalent(inputPath, outputPath, ec)) {
+            m_strError = "the output '" + outputPath + "' is the input file";
+            return INPUT_REFUSED;
+        }
+        if (CheckFormat(inputPath) != INPUT_OK) {
+            return INPUT_REFUSED;
+        }
+    }
+    return INPUT_OK;
+}
+
+// Probes the input exactly as ffmpeg will (same library, same whitelist) without opening it as
+// a container, since opening a playlist already reads what it names.
+int CInputGuard::CheckFormat(const std::string& inputPath) {
+    struct stat info {};
+    if (stat(inputPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return INPUT_OK;
+    }
+    av_log_set_level(AV_LOG_QUIET);
+    const std::string url = "file:" + inputPath;
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    AVIOContext* io = nullptr;
+    const int nOpen = avio_open2(&io, url.c_str(), AVIO_FLAG_READ, nullptr, &options);
+    av_dict_free(&options);
+    if (nOpen < 0) {
+        return INPUT_OK;
+    }
+    const AVInputFormat* format = nullptr;
+    const int nProbe = av_probe_input_buffer2(io, &format, url.c_str(), nullptr, 0, 0);
+    avio_closep(&io);
+    if (nProbe < 0 || format == nullptr) {
+        return INPUT_OK;
+    }
+    const std::string_view name(format->name);
+    if (std::find(REFERENCING_FORMATS.begin(), REFERENCING_FORMATS.end(), name) !=
+        REFERENCING_FORMATS.end()) {
+        m_strError = "the input '" + inputPath + "' is a playlist (" + std::string(name) +
+                     "), whose entries are not followed";
+        return INPUT_REFUSED;
+    }
+    return INPUT_OK;
+}

@@ -1,0 +1,23 @@
+// Refuses inputs that ffmpeg must not be given: playlists and lists of files, which would pull
+// other files into the output, and the output file itself. Called by `convert` before it runs
+// ffmpeg.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class CInputGuard {
+public:
+    static constexpr int INPUT_OK = 0;
+    static constexpr int INPUT_REFUSED = -1;
+
+    // INPUT_OK, or INPUT_REFUSED with GetError() naming the input and the reason. An input that
+    // cannot be read passes: ffmpeg reports that itself.
+    int Check(const std::vector<std::string>& inputPaths, const std::string& outputPath);
+    const std::string& GetError() const { return m_strError; }
+
+private:
+    int CheckFormat(const std::string& inputPath);
+
+    std::string m_strError;
+};

@@ -1,0 +1,63 @@
+// Turns a command line in the engine's older option dialect into the argument vector of the
+// installed ffmpeg. A pure function of its arguments; `convert` and its tests call it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class COptionTranslator {
+public:
+    static constexpr int TRANSLATE_OK = 0;
+    static constexpr int TRANSLATE_BAD_ARGUMENTS = -1;
+
+    // args: everything after the program name. pidText names the temporary output
+    // (".<title>.partial-<pidText>.<ext>" beside the output). Returns TRANSLATE_OK, or
+    // TRANSLATE_BAD_ARGUMENTS with GetError() saying what is wrong.
+    int Translate(const std::vector<std::string>& args, const std::string& pidText);
+
+    // The ffmpeg argument vector, "ffmpeg" first and the temporary output last.
+    const std::vector<std::string>& GetArguments() const { return m_arguments; }
+    const std::vector<std::string>& GetInputPaths() const { return m_inputPaths; }
+    const std::string& GetOutputPath() const { return m_strOutputPath; }
+    const std::string& GetPartialPath() const { return m_strPartialPath; }
+    const std::string& GetError() const { return m_strError; }
+
+    // The hidden file beside outputPath that ffmpeg writes before it is renamed into place.
+    static std::string MakePartialPath(const std::string& outputPath, const std::string& pidText);
+
+private:
+    struct COption {
+        std::string m_strName;
+        std::string m_strValue;
+        bool m_bHasValue = false;
+    };
+    struct CGeometry {
+        int m_nWidth = 0; // 0: no -s given
+        int m_nHeight = 0;
+        bool m_bDeinterlace = false;
+        bool m_bCrop = false;
+        bool m_bPad = false;
+        int m_nCrop[4] = {0, 0, 0, 0}; // top, bottom, left, right
+        int m_nPad[4] = {0, 0, 0, 0};
+        std::string m_strPadColor = "0x000000";
+    };
+
+    int Fail(const std::string& message);
+    int SplitOptions(const std::vector<std::string>& args, std::vector<COption>& options);
+    int ReadGeometryAndAudio(const std::vector<COption>& options);
+    int BuildFilterChains();
+    void EmitOptions(const std::vector<COption>& options);
+    void EmitSameQuality(const std::vector<COption>& options);
+
+    std::vector<std::string> m_arguments;
+    std::vector<std::string> m_inputPaths;
+    std::string m_strOutputPath;
+    std::string m_strPartialPath;
+    std::string m_strError;
+    CGeometry m_geometry;
+    std::string m_strVolume;                     // the -vol factor, empty when not given
+    std::vector<std::string> m_userVideoFilters; // -vf among the other options, in order
+    std::vector<std::string> m_userAudioFilters;
+    std::vector<std::string> m_videoFilters; // the chains that ffmpeg gets, ours first
+    std::vector<std::string> m_audioFilters;
+};
