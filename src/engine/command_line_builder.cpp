@@ -263,9 +263,9 @@ CCommandLine CCommandLineBuilder::BuildCommandLine(const CMediaInfo& media,
     std::string inputPath = media.m_sourcePath;
     bool bScriptUsed = false;
     if (environment->IsExtendedDecodingEnabled()) {
-        // Only here may an Avisynth script stand in for the source (inputPath, bScriptUsed).
-        // This build's environment never enables extended decoding, so the script writer's
-        // call is not made yet.
+        // The one place where an Avisynth script may stand in for the source, setting inputPath
+        // and bScriptUsed. This build's environment never enables extended decoding, so no
+        // script writer is called.
     }
 
     CPieceWriter writer;
@@ -285,7 +285,7 @@ CCommandLine CCommandLineBuilder::BuildCommandLine(const CMediaInfo& media,
     AddOptionIfSet(writer, "-level", params.m_level);
     writer.AddOption("-y");
 
-    // Pictures are numbered files the converter writes itself, so they are never renamed.
+    // Picture output is never renamed.
     if (!CStringUtil::EqualsNoCase(params.m_type, "picture") && params.m_renameIfExists &&
         CFileUtil::GetIsFileExist(destination)) {
         destination = MakeUniqueOutputPath(destination, params.m_renamePostfix);
