@@ -16,7 +16,8 @@ bool LoadIni(const std::string& path, CSimpleIniA& ini) {
 }
 
 // A line break in a value, or a '=' or ']' in a name, would write other entries than the
-// caller asked for; such a save is refused by reading the new text back before it is written.
+// caller asked for, and blanks around a value would be lost; such a save is refused by reading
+// the new text back before it is written.
 bool ReadsBackAs(const std::string& text, const std::string& section, const std::string& key,
                  const std::string& value) {
     CSimpleIniA check(true);

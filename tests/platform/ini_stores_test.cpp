@@ -9,6 +9,7 @@
 #include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -51,6 +52,10 @@ const StoreKind kStores[] = {
          return CRegUtil(path).GetCStringRegSZValue(RegRoot::CurrentUser, section, key);
      }},
 };
+
+void PrintTo(const StoreKind& kind, std::ostream* os) {
+    *os << kind.name;
+}
 
 class IniStore : public ::testing::TestWithParam<StoreKind> {
 protected:
