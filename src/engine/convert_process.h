@@ -1,0 +1,77 @@
+// Runs the converter for one conversion on a worker thread: logs every line it writes, keeps the
+// media time of its latest status line and, at the end, its exit status in the task record.
+// The conversion controller owns one and launches every run through it.
+#pragma once
+
+#include "engine/child_process.h"
+#include "engine/convert_task.h"
+#include "engine/output_line_splitter.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class CConvertProcess {
+public:
+    using ChildFactory = std::function<std::unique_ptr<IChildProcess>()>;
+
+    // The exit code of a run whose converter never started.
+    static constexpr int EXIT_CODE_NOT_STARTED = 127;
+
+    CConvertProcess();
+    explicit CConvertProcess(ChildFactory childFactory);
+    // Stops any run still going, so its worker never outlives the runner.
+    ~CConvertProcess();
+    CConvertProcess(const CConvertProcess&) = delete;
+    CConvertProcess& operator=(const CConvertProcess&) = delete;
+
+    // Stops the previous run, then runs args (args[0] = the converter's absolute path) for task
+    // on a new worker thread. commandText is the same command line as text, for the log.
+    // 0, or -1 when the worker cannot be started (the task then ends as failed).
+    int Launch(CConvertTask* task, std::vector<std::string> args, std::string commandText);
+    // Ends the converter (SIGTERM to its process group, SIGKILL after the grace period) and
+    // joins the worker. Afterwards the worker touches neither the task nor this runner.
+    void Stop();
+    void SetStopGracePeriod(std::chrono::milliseconds grace) { m_stopGrace = grace; }
+
+    // One chunk of converter output (NUL-terminated): logs the lines it completes and passes the
+    // latest status line to the task. Worker thread only while a run is going.
+    void ParseOutput(const char* chunk);
+
+    const std::string& GetCommandLine() const { return m_strCommandLine; }
+
+private:
+    // The worker's body: 0 when the converter's output was read to its end, -1 / -2 when a
+    // pipe could not be created, -3 when the converter could not be started.
+    int Run();
+    void ReadOutput();
+    void DrainOutput();
+    void ParseLines(const std::vector<std::string>& lines);
+    void Finish(int exitCode, const std::string& lastErrorLine);
+    bool WaitForWorker(std::chrono::milliseconds timeout);
+
+    CConvertTask* m_pTask = nullptr;
+    std::string m_strCommandLine;
+    std::vector<std::string> m_args;
+
+    ChildFactory m_childFactory;
+    std::unique_ptr<IChildProcess> m_pChild;
+    std::thread m_worker;
+    std::chrono::milliseconds m_stopGrace{5000};
+    // Set by Stop, read by the worker once its converter runs: a stop that came before the
+    // converter existed still reaches it.
+    std::atomic<bool> m_bStopRequested{false};
+    std::mutex m_workerMutex;
+    std::condition_variable m_workerDone;
+    bool m_bWorkerDone = false;
+
+    // Worker only while a run is going.
+    COutputLineSplitter m_splitter;
+    std::string m_strLastErrorLine;
+};

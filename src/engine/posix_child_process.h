@@ -1,0 +1,36 @@
+// The converter child process on POSIX: posix_spawn with an argument vector, stdout and stderr
+// on one pipe, an input pipe that stays open, its own process group. Created by the runner.
+#pragma once
+
+#include "engine/child_process.h"
+
+#include <mutex>
+#include <sys/types.h>
+
+class CPosixChildProcess : public IChildProcess {
+public:
+    CPosixChildProcess() = default;
+    // A child that was never waited for is killed and reaped, so none is left behind.
+    ~CPosixChildProcess() override;
+    CPosixChildProcess(const CPosixChildProcess&) = delete;
+    CPosixChildProcess& operator=(const CPosixChildProcess&) = delete;
+
+    int Start(const std::vector<std::string>& args) override;
+    int Read(char* buffer, int size) override;
+    void Signal(int signal) override;
+    int Wait() override;
+
+private:
+    int Spawn(const std::vector<std::string>& args);
+    void CloseInputPipe();
+    void CloseOutputPipe();
+
+    int m_nOutputRead = -1;
+    int m_nOutputWrite = -1;
+    int m_nInputRead = -1;
+    int m_nInputWrite = -1;
+    // Guards m_pid between Signal (any thread) and reaping, so a signal never reaches a process
+    // group whose id was handed out again after our child was reaped.
+    std::mutex m_pidMutex;
+    pid_t m_pid = 0;
+};

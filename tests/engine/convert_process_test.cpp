@@ -1,0 +1,321 @@
+#include "engine/convert_process.h"
+
+#include "platform/simple_logger.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Long enough that a run only ends because the test ends it.
+const char* const kForever = "600000";
+
+std::vector<std::string> Fake(std::vector<std::string> args) {
+    args.insert(args.begin(), BRIMVALE_FAKE_CONVERTER);
+    return args;
+}
+
+// Generous deadlines: the waits only keep a broken runner from hanging the suite.
+template <typename Condition> bool WaitFor(Condition condition) {
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+bool WaitFinished(const CConvertTask& task) {
+    return WaitFor([&] { return task.m_bFinished.load(); });
+}
+
+bool IsProcessGone(pid_t pid) {
+    return kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+// Each test logs into a folder of its own, so its log holds only its own run.
+class ConvertProcessTest : public testing::Test {
+protected:
+    void SetUp() override {
+        if (const char* old = std::getenv("XDG_STATE_HOME")) {
+            m_oldStateHome = old;
+        }
+        setenv("XDG_STATE_HOME", m_dir.Path().c_str(), 1);
+        CSimpleLogger::Release();
+        m_task.m_strOutputPath = m_dir.File("out.mp4");
+        m_task.m_dDuration = 10.0;
+    }
+
+    void TearDown() override {
+        CSimpleLogger::Release();
+        if (m_oldStateHome) {
+            setenv("XDG_STATE_HOME", m_oldStateHome->c_str(), 1);
+        } else {
+            unsetenv("XDG_STATE_HOME");
+        }
+    }
+
+    std::string LogText() {
+        CSimpleLogger::GetInstance()->Flush();
+        return testsupport::ReadTextFile(CSimpleLogger::GetInstance()->GetLogFilePath());
+    }
+
+    // The fake's pid once it has written it, that is once it runs past its start.
+    pid_t WaitForPid(const std::string& path) {
+        if (!WaitFor([&] { return std::filesystem::exists(path); })) {
+            return 0;
+        }
+        return static_cast<pid_t>(std::stol(testsupport::ReadTextFile(path)));
+    }
+
+    testsupport::TempDir m_dir;
+    std::optional<std::string> m_oldStateHome;
+    CConvertTask m_task;
+};
+
+struct ProgressCase {
+    const char* name;
+    std::vector<std::string> chunks;
+    double time;
+};
+
+class ConvertProcessProgress : public ConvertProcessTest,
+                               public testing::WithParamInterface<ProgressCase> {};
+
+TEST_P(ConvertProcessProgress, KeepsTheTimeOfTheLatestStatusLine) {
+    std::vector<std::string> args;
+    for (const auto& chunk : GetParam().chunks) {
+        args.insert(args.end(), {"--chunk", chunk});
+    }
+    CConvertProcess process;
+    ASSERT_EQ(process.Launch(&m_task, Fake(args), "convert"), 0);
+    ASSERT_TRUE(WaitFinished(m_task));
+    EXPECT_DOUBLE_EQ(m_task.m_dTime, GetParam().time);
+    EXPECT_EQ(m_task.m_nExitCode, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ConvertProcessProgress,
+    testing::Values(
+        ProgressCase{"RecordedStatus",
+                     {"Press [q] to stop, [?] for help\\n",
+                      "frame=   26 fps= 25 q=0.0 size=       0kB time=00:00:00.00 bitrate=N/A "
+                      "speed=   0x    \\r",
+                      "frame=   50 fps= 25 q=28.0 size=       0kB time=00:00:00.53 bitrate=   "
+                      "0.7kbits/s speed=0.263x    \\r",
+                      "frame=   50 fps= 23 q=-1.0 Lsize=      29kB time=00:00:02.02 bitrate= "
+                      "116.2kbits/s speed=0.939x    \\n",
+                      "video:9kB audio:17kB subtitle:0kB muxing overhead: 10.537019%\\n"},
+                     2.02},
+        ProgressCase{
+            "PlainSeconds",
+            {"frame=  100 fps= 25 q=2.0 size=     512kB time=4.00 bitrate=1048.6kbits/s\\r"},
+            4.0},
+        ProgressCase{"AudioOnly", {"size=     100kB time=3.50 bitrate= 233.8kbits/s\\r"}, 3.5},
+        ProgressCase{"UpperCaseKeys",
+                     {"FRAME=  100 FPS= 25 SIZE=  512KB TIME=7.00 BITRATE=1048.6KBITS/S\\r"},
+                     7.0},
+        ProgressCase{
+            "ClockForm", {"size=     100kB time=00:01:30.25 bitrate= 233.8kbits/s\\r\\n"}, 90.25},
+        ProgressCase{"MissingBitrateIsNoTime", {"frame= 2 size= 2kB time=5.00\\r"}, 0.0},
+        ProgressCase{"TwoStatusLinesInOneRead",
+                     {"frame= 1 time=1.00 bitrate=1k\\rframe= 2 time=2.00 bitrate=1k\\r"},
+                     2.0},
+        ProgressCase{"StatusLineSplitAcrossReads",
+                     {"frame= 1 time=1.00 bitrate=1k\\rframe= 2 ti", "me=6.50 bitrate=1k\\r"},
+                     6.5},
+        ProgressCase{"OnlyLinesBeginningWithAKeyAreStatus",
+                     {"[info] time=9.00 bitrate=1k\\n", "  frame= 1 time=8.00 bitrate=1k\\r"},
+                     0.0}),
+    [](const testing::TestParamInfo<ProgressCase>& info) { return std::string(info.param.name); });
+
+struct EndCase {
+    const char* name;
+    std::vector<std::string> args; // "@OUT" stands for the task's output path
+    int exitCode;
+    bool succeeded;
+    const char* lastErrorLine;
+};
+
+class ConvertProcessEnd : public ConvertProcessTest, public testing::WithParamInterface<EndCase> {};
+
+TEST_P(ConvertProcessEnd, RecordsHowTheConverterEnded) {
+    std::vector<std::string> args = GetParam().args;
+    for (auto& arg : args) {
+        if (arg == "@OUT") {
+            arg = m_task.m_strOutputPath;
+        }
+    }
+    CConvertProcess process;
+    ASSERT_EQ(process.Launch(&m_task, Fake(args), "convert"), 0);
+    ASSERT_TRUE(WaitFinished(m_task));
+    EXPECT_EQ(m_task.m_nExitCode, GetParam().exitCode);
+    EXPECT_EQ(m_task.IsSucceeded(), GetParam().succeeded);
+    EXPECT_EQ(m_task.GetLastErrorLine(), GetParam().lastErrorLine);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ConvertProcessEnd,
+    testing::Values(
+        EndCase{"Success",
+                {"--write-file", "@OUT", "--chunk", "frame= 1 time=1.00 bitrate=1k\\r"},
+                0,
+                true,
+                ""},
+        EndCase{
+            "ExitZeroWithoutOutput", {"--chunk", "frame= 1 time=1.00 bitrate=1k\\r"}, 0, false, ""},
+        EndCase{"FailureKeepsTheLastErrorLine",
+                {"--write-file", "@OUT", "--chunk", "Input #0, avi\\n", "--chunk",
+                 "Unknown encoder 'libfoo'\\r\\n", "--chunk", "frame= 1 time=1.00 bitrate=1k\\r",
+                 "--chunk", "   \\r\\n", "--exit", "1"},
+                1,
+                false,
+                "Unknown encoder 'libfoo'"},
+        EndCase{"LastTextWithoutLineEndIsKept",
+                {"--chunk", "Input #0\\n", "--chunk", "fatal: no line end", "--exit", "2"},
+                2,
+                false,
+                "fatal: no line end"},
+        // ffmpeg reads 'q' from its input: it must be a pipe that stays open, not /dev/null.
+        EndCase{"InputIsAnOpenPipe", {"--check-stdin"}, 0, false, ""},
+        EndCase{"NoOtherPipeIsInherited", {"--check-fds"}, 0, false, ""}),
+    [](const testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ConvertProcessTest, LogsTheCommandAndEveryLine) {
+    CConvertProcess process;
+    ASSERT_EQ(process.Launch(&m_task,
+                             Fake({"--chunk", "first line\\r\\rFrame= 1 time=1.00 bitrate=1k\\r",
+                                   "--chunk", "Last Line\\n"}),
+                             "\"convert\" -i \"in.avi\""),
+              0);
+    ASSERT_TRUE(WaitFinished(m_task));
+    process.Stop();
+    const std::string log = LogText();
+    for (const char* text : {"\"convert\" -i \"in.avi\"", "first line",
+                             "Frame= 1 time=1.00 bitrate=1k", "Last Line"}) {
+        EXPECT_NE(log.find(text), std::string::npos) << text << "\n" << log;
+    }
+}
+
+TEST_F(ConvertProcessTest, MissingConverterEndsTheRunAsFailed) {
+    CConvertProcess process;
+    ASSERT_EQ(process.Launch(&m_task, {m_dir.File("no-such-convert"), "-i", "in.avi"}, "convert"),
+              0);
+    ASSERT_TRUE(WaitFinished(m_task));
+    EXPECT_EQ(m_task.m_nExitCode, CConvertProcess::EXIT_CODE_NOT_STARTED);
+    EXPECT_FALSE(m_task.IsSucceeded());
+    EXPECT_NE(m_task.GetLastErrorLine().find("no-such-convert"), std::string::npos);
+    process.Stop();
+    EXPECT_NE(LogText().find("Error On CreateProcess."), std::string::npos);
+}
+
+TEST_F(ConvertProcessTest, ProgressShowsWhileRunningAndStopEndsTheConverter) {
+    const std::string pidFile = m_dir.File("pid");
+    CConvertProcess process;
+    ASSERT_EQ(process.Launch(&m_task,
+                             Fake({"--chunk", "frame= 1 size= 1kB time=4.00 bitrate=1k\\r",
+                                   "--pid-file", pidFile, "--sleep", kForever}),
+                             "convert"),
+              0);
+    const pid_t pid = WaitForPid(pidFile);
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(WaitFor([&] { return m_task.m_dTime == 4.0; }));
+    EXPECT_FALSE(m_task.m_bFinished);
+
+    process.Stop();
+    EXPECT_TRUE(m_task.m_bFinished);
+    EXPECT_EQ(m_task.m_nExitCode, 128 + SIGTERM);
+    EXPECT_TRUE(IsProcessGone(pid));
+}
+
+TEST_F(ConvertProcessTest, StopKillsAConverterThatIgnoresTerm) {
+    const std::string pidFile = m_dir.File("pid");
+    CConvertProcess process;
+    process.SetStopGracePeriod(200ms);
+    ASSERT_EQ(process.Launch(&m_task,
+                             Fake({"--ignore-term", "--pid-file", pidFile, "--sleep", kForever}),
+                             "convert"),
+              0);
+    const pid_t pid = WaitForPid(pidFile);
+    ASSERT_GT(pid, 0);
+
+    process.Stop();
+    EXPECT_TRUE(m_task.m_bFinished);
+    EXPECT_EQ(m_task.m_nExitCode, 128 + SIGKILL);
+    EXPECT_TRUE(IsProcessGone(pid));
+}
+
+// Whether the stop comes before or after the worker has started the converter, it ends it.
+TEST_F(ConvertProcessTest, StopRightAfterLaunchEndsTheRun) {
+    CConvertProcess process;
+    ASSERT_EQ(process.Launch(&m_task, Fake({"--sleep", kForever}), "convert"), 0);
+    process.Stop();
+    EXPECT_TRUE(m_task.m_bFinished);
+    EXPECT_EQ(m_task.m_nExitCode, 128 + SIGTERM);
+}
+
+TEST_F(ConvertProcessTest, SecondLaunchStopsTheFirstRun) {
+    const std::string pidFile = m_dir.File("pid");
+    CConvertProcess process;
+    ASSERT_EQ(
+        process.Launch(&m_task, Fake({"--pid-file", pidFile, "--sleep", kForever}), "convert"), 0);
+    const pid_t pid = WaitForPid(pidFile);
+    ASSERT_GT(pid, 0);
+
+    CConvertTask second;
+    second.m_strOutputPath = m_dir.File("second.mp4");
+    ASSERT_EQ(process.Launch(&second, Fake({"--write-file", second.m_strOutputPath}), "convert"),
+              0);
+    EXPECT_TRUE(m_task.m_bFinished);
+    EXPECT_EQ(m_task.m_nExitCode, 128 + SIGTERM);
+    EXPECT_TRUE(IsProcessGone(pid));
+
+    ASSERT_TRUE(WaitFinished(second));
+    EXPECT_TRUE(second.IsSucceeded());
+}
+
+TEST_F(ConvertProcessTest, DestructionMidRunEndsTheConverter) {
+    const std::string pidFile = m_dir.File("pid");
+    pid_t pid = 0;
+    {
+        CConvertProcess process;
+        ASSERT_EQ(
+            process.Launch(&m_task, Fake({"--pid-file", pidFile, "--sleep", kForever}), "convert"),
+            0);
+        pid = WaitForPid(pidFile);
+        ASSERT_GT(pid, 0);
+    }
+    EXPECT_TRUE(m_task.m_bFinished);
+    EXPECT_TRUE(IsProcessGone(pid));
+}
+
+// Our pipe ends are close-on-exec: a program another part starts meanwhile does not hold them,
+// which would keep a run's output from ever ending.
+TEST_F(ConvertProcessTest, PipesDoNotLeakIntoOtherChildren) {
+    const std::string pidFile = m_dir.File("pid");
+    CConvertProcess process;
+    ASSERT_EQ(
+        process.Launch(&m_task, Fake({"--pid-file", pidFile, "--sleep", kForever}), "convert"), 0);
+    const pid_t pid = WaitForPid(pidFile);
+    ASSERT_GT(pid, 0);
+    const testsupport::RunResult other =
+        testsupport::Run(Fake({"--check-fds-of", std::to_string(pid)}));
+    EXPECT_EQ(other.exitCode, 0) << other.output;
+    process.Stop();
+}
+
+} // namespace
