@@ -1,5 +1,6 @@
 #include "engine/command_line_builder.h"
 
+#include "engine/avs_script.h"
 #include "media/convert_environment.h"
 #include "platform/file_util.h"
 #include "platform/string_builder.h"
@@ -254,6 +255,34 @@ void AddOptionIfSet(CPieceWriter& writer, const char* name, const std::string& v
     }
 }
 
+// The Avisynth script that stands in for the source when a subtitle is drawn, the profile names
+// a source filter, or the source needs one; empty text when none is due or it was not written.
+std::string WriteAvsScriptIfDue(const CMediaInfo& media, const CProfileParams& params,
+                                const CConvertEnvironment& environment) {
+    const bool bDue = params.m_avsSource != AVS_SOURCE_NONE &&
+                      (params.m_subtitleOn || params.m_avsSource == AVS_SOURCE_DIRECTSHOW ||
+                       params.m_avsSource == AVS_SOURCE_FFMPEG ||
+                       (params.m_avsSource == AVS_SOURCE_DEFAULT &&
+                        environment.NeedsAvisynth(media.m_sourcePath)));
+    if (!bDue) {
+        return "";
+    }
+    CAvsScript script;
+    script.AddSubtitlePlugin();
+    script.SetSource(media.m_sourcePath);
+    script.SetSubtitleKind(params.m_subtitleKind);
+    script.SetSubtitlePath(params.m_subtitlePath);
+    script.SetSourceFrameRate(media.GetVideoFrameRate(0));
+    if (params.m_avsSource == AVS_SOURCE_DIRECTSHOW) {
+        script.SetFps(params.m_avsFps);
+        script.SetConvertFps(params.m_avsConvertFps);
+    } else {
+        script.SetFps("none");
+        script.SetConvertFps(true);
+    }
+    return script.WriteScript(params.m_avsSource);
+}
+
 } // namespace
 
 CCommandLine CCommandLineBuilder::BuildCommandLine(const CMediaInfo& media,
@@ -262,10 +291,13 @@ CCommandLine CCommandLineBuilder::BuildCommandLine(const CMediaInfo& media,
     const CConvertEnvironment* environment = CConvertEnvironment::GetInstance();
     std::string inputPath = media.m_sourcePath;
     bool bScriptUsed = false;
+    // This build's environment never enables extended decoding, so no script is written.
     if (environment->IsExtendedDecodingEnabled()) {
-        // The one place where an Avisynth script may stand in for the source, setting inputPath
-        // and bScriptUsed. This build's environment never enables extended decoding, so no
-        // script writer is called.
+        const std::string scriptPath = WriteAvsScriptIfDue(media, params, *environment);
+        if (!scriptPath.empty() && CFileUtil::GetIsFileExist(scriptPath)) {
+            inputPath = scriptPath;
+            bScriptUsed = true;
+        }
     }
 
     CPieceWriter writer;
