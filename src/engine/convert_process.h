@@ -3,7 +3,9 @@
 // The conversion controller owns one and launches every run through it.
 #pragma once
 
+#include "configuration/profile_params.h"
 #include "engine/child_process.h"
+#include "engine/command_line.h"
 #include "engine/convert_task.h"
 #include "engine/output_line_splitter.h"
 
@@ -31,6 +33,14 @@ public:
     CConvertProcess(const CConvertProcess&) = delete;
     CConvertProcess& operator=(const CConvertProcess&) = delete;
 
+    // Probes the source, refuses a profile whose stream is missing (-11 audio, -12 video; the
+    // probe's -1 / -2 pass through), fills the task and builds the command line. destination
+    // becomes the path the converter writes. Runs nothing.
+    int Prepare(const std::string& source, std::string& destination, const CProfileParams& params,
+                CConvertTask* task, CCommandLine& command);
+    // Prepare, then Launch.
+    int Start(const std::string& source, std::string& destination, const CProfileParams& params,
+              CConvertTask* task);
     // Stops the previous run, then runs args (args[0] = the converter's absolute path) for task
     // on a new worker thread. commandText is the same command line as text, for the log.
     // 0, or -1 when the worker cannot be started (the task then ends as failed).

@@ -1,0 +1,184 @@
+#include "cli/cli_app.h"
+
+#include "cli/cli_help.h"
+#include "cli/media_info_writer.h"
+#include "configuration/app_config.h"
+#include "configuration/product_config.h"
+#include "configuration/profile_params.h"
+#include "engine/command_line.h"
+#include "engine/convert_controller.h"
+#include "engine/convert_process.h"
+#include "engine/convert_task.h"
+#include "engine/output_path_proposer.h"
+#include "media/convert_environment.h"
+#include "media/media_info.h"
+#include "media/media_probe.h"
+#include "platform/file_util.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+bool WantsHelp(const std::vector<std::string>& args) {
+    return std::any_of(args.begin(), args.end(),
+                       [](const std::string& a) { return a == "--help" || a == "-h"; });
+}
+
+int Usage(const char* message, const char* command) {
+    std::fprintf(stderr, "brimvale-cli: %s\n", message);
+    std::fprintf(stderr, "Try 'brimvale-cli %s --help'.\n", command);
+    return CLI_USAGE;
+}
+
+} // namespace
+
+int CCliApp::Run(const std::vector<std::string>& args) {
+    if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+        std::fputs(CCliHelp::Overview(), args.empty() ? stderr : stdout);
+        return args.empty() ? CLI_USAGE : CLI_OK;
+    }
+    const std::string& command = args[0];
+    const std::vector<std::string> rest(args.begin() + 1, args.end());
+    if (command != "profiles" && command != "probe" && command != "command" &&
+        command != "convert") {
+        return Usage(("unknown command '" + command + "'").c_str(), "");
+    }
+    if (WantsHelp(rest)) {
+        std::fputs(CCliHelp::ForCommand(command), stdout);
+        return CLI_OK;
+    }
+    CConvertEnvironment::GetInstance()->Initialize();
+    if (command == "profiles") {
+        return RunProfiles();
+    }
+    if (command == "probe") {
+        return RunProbe(rest);
+    }
+    if (command == "command") {
+        return RunCommand(rest);
+    }
+    return RunConvert(rest);
+}
+
+int CCliApp::RunProfiles() {
+    CProductConfig* config = CProductConfig::GetInstance();
+    std::vector<std::string> titles;
+    config->GetProfileTitles(titles);
+    for (const auto& title : titles) {
+        CProfileParams params;
+        config->GetProfileParams(title, params);
+        std::printf("%s\t%s\t%s\n", title.c_str(), params.m_type.c_str(),
+                    params.m_extension.c_str());
+    }
+    return CLI_OK;
+}
+
+int CCliApp::RunProbe(const std::vector<std::string>& args) {
+    bool json = false;
+    std::string source;
+    for (const auto& arg : args) {
+        if (arg == "--json") {
+            json = true;
+        } else if (source.empty()) {
+            source = arg;
+        } else {
+            return Usage("probe takes one source", "probe");
+        }
+    }
+    if (source.empty()) {
+        return Usage("probe needs a source file", "probe");
+    }
+    if (!CFileUtil::GetIsFileExist(source)) {
+        std::fprintf(stderr, "brimvale-cli: no such file: %s\n", source.c_str());
+        return CLI_SOURCE_MISSING;
+    }
+    CMediaInfo info;
+    const int result = CMediaProbe().Probe(source, info);
+    if (result != 0) {
+        return ReportRefusal(result, source);
+    }
+    std::fputs(json ? CMediaInfoWriter::ToJson(info).c_str()
+                    : CMediaInfoWriter::ToText(info).c_str(),
+               stdout);
+    return CLI_OK;
+}
+
+int CCliApp::RunCommand(const std::vector<std::string>& args) {
+    Request request;
+    if (const int status = ReadRequest(args, "command", request); status != CLI_OK) {
+        return status;
+    }
+    CProfileParams params;
+    CConvertController::FillProfileParams(request.profile, 1, params);
+    CConvertProcess process;
+    CConvertTask task;
+    CCommandLine command;
+    const int result = process.Prepare(request.source, request.output, params, &task, command);
+    if (result != 0) {
+        return ReportRefusal(result, request.source);
+    }
+    std::printf("%s\n", command.m_strText.c_str());
+    return CLI_OK;
+}
+
+int CCliApp::ReadRequest(const std::vector<std::string>& args, const char* command,
+                         Request& request) {
+    std::vector<std::string> positional;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--profile") {
+            if (i + 1 >= args.size()) {
+                return Usage("--profile needs a title", command);
+            }
+            request.profile = args[++i];
+        } else {
+            positional.push_back(args[i]);
+        }
+    }
+    if (request.profile.empty()) {
+        return Usage("--profile TITLE is required (see 'brimvale-cli profiles')", command);
+    }
+    if (positional.empty() || positional.size() > 2) {
+        return Usage("expected SOURCE [OUTPUT]", command);
+    }
+    request.source = positional[0];
+    CProductConfig* config = CProductConfig::GetInstance();
+    std::vector<std::string> titles;
+    config->GetProfileTitles(titles);
+    if (std::find(titles.begin(), titles.end(), request.profile) == titles.end()) {
+        std::fprintf(stderr, "brimvale-cli: unknown profile '%s' (see 'brimvale-cli profiles')\n",
+                     request.profile.c_str());
+        return CLI_UNKNOWN_PROFILE;
+    }
+    if (!CFileUtil::GetIsFileExist(request.source)) {
+        std::fprintf(stderr, "brimvale-cli: no such file: %s\n", request.source.c_str());
+        return CLI_SOURCE_MISSING;
+    }
+    if (positional.size() == 2) {
+        request.output = positional[1];
+    } else {
+        request.output = COutputPathProposer::Propose(
+            request.source, "", config->GetProfileParameter("extension", request.profile),
+            config->GetRenamePostfix(), config->GetDefaultOutputPath());
+    }
+    return CLI_OK;
+}
+
+int CCliApp::ReportRefusal(int result, const std::string& source) {
+    switch (result) {
+    case -11:
+        std::fprintf(stderr, "brimvale-cli: %s has no audio stream that can be decoded\n",
+                     source.c_str());
+        return CLI_NO_AUDIO;
+    case -12:
+        std::fprintf(stderr, "brimvale-cli: %s has no video stream that can be decoded\n",
+                     source.c_str());
+        return CLI_NO_VIDEO;
+    case -2:
+        std::fprintf(stderr, "brimvale-cli: the streams of %s cannot be read\n", source.c_str());
+        return CLI_NO_STREAM_INFO;
+    default:
+        std::fprintf(stderr, "brimvale-cli: %s cannot be opened as a media file\n", source.c_str());
+        return CLI_CANNOT_OPEN;
+    }
+}

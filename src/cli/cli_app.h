@@ -1,0 +1,43 @@
+// brimvale-cli: the conversion engine from a terminal, for scripts and headless machines.
+// It reads the application folder's configuration, as the window does.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Exit statuses, one per reason, so a script can tell them apart.
+enum CliExit {
+    CLI_OK = 0,
+    CLI_CONVERT_FAILED = 1,
+    CLI_USAGE = 2,
+    CLI_UNKNOWN_PROFILE = 3,
+    CLI_SOURCE_MISSING = 4,
+    CLI_CANNOT_OPEN = 5,
+    CLI_NO_STREAM_INFO = 6,
+    CLI_NO_AUDIO = 7,
+    CLI_NO_VIDEO = 8,
+    CLI_STOPPED = 130,
+};
+
+class CCliApp {
+public:
+    int Run(const std::vector<std::string>& args);
+
+private:
+    struct Request {
+        std::string profile;
+        std::string source;
+        std::string output;
+    };
+
+    int RunProfiles();
+    int RunProbe(const std::vector<std::string>& args);
+    int RunCommand(const std::vector<std::string>& args);
+    int RunConvert(const std::vector<std::string>& args);
+
+    // Reads --profile TITLE SOURCE [OUTPUT]; checks the profile and the source, and proposes the
+    // output when none is given. CLI_OK or the status to exit with.
+    int ReadRequest(const std::vector<std::string>& args, const char* command, Request& request);
+    // The message and exit status for a start the engine refused.
+    static int ReportRefusal(int result, const std::string& source);
+};

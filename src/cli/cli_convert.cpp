@@ -1,0 +1,67 @@
+// brimvale-cli convert: one conversion through the controller, with a progress bar and Ctrl-C.
+#include "cli/cli_app.h"
+#include "cli/progress_bar.h"
+#include "configuration/app_config.h"
+#include "engine/convert_controller.h"
+#include "engine/time_left_estimator.h"
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <thread>
+
+namespace {
+
+std::atomic<bool> g_stopRequested{false};
+
+void OnStopSignal(int) {
+    g_stopRequested = true;
+}
+
+constexpr auto POLL_PERIOD = std::chrono::milliseconds(250);
+
+} // namespace
+
+int CCliApp::RunConvert(const std::vector<std::string>& args) {
+    Request request;
+    if (const int status = ReadRequest(args, "convert", request); status != CLI_OK) {
+        return status;
+    }
+    std::signal(SIGINT, OnStopSignal);
+    std::signal(SIGTERM, OnStopSignal);
+
+    CConvertController controller;
+    CAppConfig appConfig;
+    controller.GetRegistryMarks().SetRegPath(appConfig.GetRegPath());
+    std::string destination = request.output;
+    const int result = controller.StartConversion(request.source, destination, request.profile, 1);
+    if (result != 0) {
+        return ReportRefusal(result, request.source);
+    }
+
+    CProgressBar bar(stderr);
+    const auto started = std::chrono::steady_clock::now();
+    CConvertTask* task = controller.GetTask();
+    while (!task->m_bFinished) {
+        if (g_stopRequested) {
+            controller.StopConversion();
+            bar.Finish();
+            std::fprintf(stderr, "brimvale-cli: stopped; no output was written\n");
+            return CLI_STOPPED;
+        }
+        const double elapsed =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        const int percent = task->GetProgressPercent();
+        bar.Show(percent, elapsed, CTimeLeftEstimator::EstimateSecondsLeft(elapsed, percent));
+        std::this_thread::sleep_for(POLL_PERIOD);
+    }
+    bar.Finish();
+    if (!task->IsSucceeded()) {
+        std::fprintf(stderr, "brimvale-cli: conversion failed: %s\n",
+                     task->GetLastErrorLine().c_str());
+        return CLI_CONVERT_FAILED;
+    }
+    std::printf("%s\n", task->m_strOutputPath.c_str());
+    return CLI_OK;
+}

@@ -1,0 +1,10 @@
+// The help texts of brimvale-cli.
+#pragma once
+
+#include <string>
+
+class CCliHelp {
+public:
+    static const char* Overview();
+    static const char* ForCommand(const std::string& command);
+};

@@ -1,0 +1,84 @@
+#include "cli/media_info_writer.h"
+
+#include <cstdio>
+#include <sstream>
+
+namespace {
+
+std::string Number(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.6f", value);
+    return text;
+}
+
+} // namespace
+
+std::string CMediaInfoWriter::ToText(const CMediaInfo& info) {
+    std::ostringstream out;
+    out << "source: " << info.m_sourcePath << "\n"
+        << "duration: " << Number(info.m_duration) << "\n"
+        << "bitrate: " << info.m_bitrate << "\n"
+        << "frame size: " << info.GetFrameSize() << "\n"
+        << "pixel aspect: " << info.m_pixelAspectNum << ":" << info.m_pixelAspectDen << "\n"
+        << "video streams: " << info.m_videoCount << "\n"
+        << "audio streams: " << info.m_audioCount << "\n";
+    for (const auto& [ordinal, video] : info.m_videoStreams) {
+        out << "video " << ordinal << ": decodable " << video->m_decodable << ", bitrate "
+            << info.GetVideoBitrate(ordinal) << ", frame rate " << video->m_frameRateNum << "/"
+            << video->m_frameRateDen << " (" << info.GetVideoFrameRateText(ordinal) << ")\n";
+    }
+    for (const auto& [ordinal, audio] : info.m_audioStreams) {
+        out << "audio " << ordinal << ": decodable " << audio->m_decodable << ", bitrate "
+            << info.GetAudioBitrate(ordinal) << ", sample rate " << audio->m_sampleRate
+            << ", channels " << audio->m_channels << "\n";
+    }
+    return out.str();
+}
+
+std::string CMediaInfoWriter::ToJson(const CMediaInfo& info) {
+    std::ostringstream out;
+    out << "{\"source\": " << JsonString(info.m_sourcePath)
+        << ", \"duration\": " << Number(info.m_duration) << ", \"bitrate\": " << info.m_bitrate
+        << ", \"width\": " << info.m_width << ", \"height\": " << info.m_height
+        << ", \"pixelAspectNum\": " << info.m_pixelAspectNum
+        << ", \"pixelAspectDen\": " << info.m_pixelAspectDen
+        << ", \"videoCount\": " << info.m_videoCount << ", \"audioCount\": " << info.m_audioCount
+        << ", \"videoStreams\": [";
+    const char* separator = "";
+    for (const auto& [ordinal, video] : info.m_videoStreams) {
+        out << separator << "{\"ordinal\": " << ordinal << ", \"decodable\": " << video->m_decodable
+            << ", \"bitrate\": " << Number(video->m_bitrate)
+            << ", \"frameRateNum\": " << video->m_frameRateNum
+            << ", \"frameRateDen\": " << video->m_frameRateDen << "}";
+        separator = ", ";
+    }
+    out << "], \"audioStreams\": [";
+    separator = "";
+    for (const auto& [ordinal, audio] : info.m_audioStreams) {
+        out << separator << "{\"ordinal\": " << ordinal << ", \"decodable\": " << audio->m_decodable
+            << ", \"bitrate\": " << Number(audio->m_bitrate)
+            << ", \"sampleRate\": " << audio->m_sampleRate
+            << ", \"channels\": " << audio->m_channels << "}";
+        separator = ", ";
+    }
+    out << "]}\n";
+    return out.str();
+}
+
+std::string CMediaInfoWriter::JsonString(const std::string& text) {
+    std::string quoted = "\"";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            quoted += '\\';
+            quoted += c;
+        } else if (byte < 0x20) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", byte);
+            quoted += escape;
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "\"";
+}

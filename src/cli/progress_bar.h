@@ -1,0 +1,21 @@
+// brimvale-cli's progress display on stderr: one redrawn line on a terminal, plain lines (one
+// every few seconds) when stderr is a file or a pipe.
+#pragma once
+
+#include <cstdio>
+#include <optional>
+
+class CProgressBar {
+public:
+    explicit CProgressBar(std::FILE* stream);
+
+    void Show(int percent, double elapsedSeconds, std::optional<int> secondsLeft);
+    // Ends the redrawn line so later messages start on a line of their own.
+    void Finish();
+
+private:
+    std::FILE* m_stream;
+    bool m_bTerminal;
+    bool m_bDrawn = false;
+    int m_nLastPlainSecond = -1;
+};

@@ -1,0 +1,40 @@
+// The start of a run: probe the source, refuse a profile whose stream is missing, fill the task
+// record and build the command line, then hand it to the worker.
+#include "engine/command_line_builder.h"
+#include "engine/convert_process.h"
+#include "media/media_info.h"
+#include "media/media_probe.h"
+
+int CConvertProcess::Prepare(const std::string& source, std::string& destination,
+                             const CProfileParams& params, CConvertTask* task,
+                             CCommandLine& command) {
+    CMediaInfo media;
+    const int probed = CMediaProbe().Probe(source, media);
+    if (probed != 0) {
+        return probed;
+    }
+    if (params.m_typeCode == PROFILE_TYPE_AUDIO && media.IsAudioDecodable(0) == 0) {
+        return -11;
+    }
+    if (params.m_typeCode == PROFILE_TYPE_VIDEO && media.IsVideoDecodable(0) == 0) {
+        return -12;
+    }
+    task->m_dDuration = media.m_duration;
+    task->m_dTime = 0.0;
+    task->m_bFinished = false;
+    command = CCommandLineBuilder().BuildCommandLine(media, destination, params);
+    // The record keeps the path the converter writes, after any renaming, so the end-of-run
+    // check looks at the new file and not at the one that caused the renaming.
+    task->m_strOutputPath = destination;
+    return 0;
+}
+
+int CConvertProcess::Start(const std::string& source, std::string& destination,
+                           const CProfileParams& params, CConvertTask* task) {
+    CCommandLine command;
+    const int prepared = Prepare(source, destination, params, task, command);
+    if (prepared != 0) {
+        return prepared;
+    }
+    return Launch(task, std::move(command.m_args), std::move(command.m_strText));
+}
