@@ -3,40 +3,46 @@
 #include "platform/file_util.h"
 
 #include <cctype>
-#include <cmath>
-#include <cstdlib>
+#include <charconv>
 #include <optional>
 
 namespace {
 
+bool IsTimeCharacter(char c) {
+    return std::isdigit(static_cast<unsigned char>(c)) || c == '.';
+}
+
 // "12.34" -> 12.34, "00:01:30.25" -> 90.25, "-00:00:01.00" -> -1; nothing for "n/a" or "".
+// from_chars, not strtod: the window's locale may use a decimal comma.
 std::optional<double> ParseMediaTime(const std::string& text) {
-    const char* p = text.c_str();
-    while (*p == ' ' || *p == '\t') {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p < end && (*p == ' ' || *p == '\t')) {
         ++p;
     }
     double sign = 1.0;
-    if (*p == '-' || *p == '+') {
+    if (p < end && (*p == '-' || *p == '+')) {
         sign = (*p == '-') ? -1.0 : 1.0;
         ++p;
     }
-    if (!std::isdigit(static_cast<unsigned char>(*p)) && *p != '.') {
+    std::optional<double> seconds;
+    while (p < end && IsTimeCharacter(*p)) {
+        double part = 0.0;
+        const auto [next, error] = std::from_chars(p, end, part, std::chars_format::fixed);
+        if (error != std::errc()) {
+            break;
+        }
+        seconds = seconds.value_or(0.0) * 60.0 + part;
+        p = next;
+        if (p == end || *p != ':') {
+            break;
+        }
+        ++p;
+    }
+    if (!seconds) {
         return std::nullopt;
     }
-    double seconds = 0.0;
-    for (;;) {
-        char* end = nullptr;
-        const double part = std::strtod(p, &end);
-        if (end == p) {
-            break;
-        }
-        seconds = seconds * 60.0 + part;
-        if (*end != ':') {
-            break;
-        }
-        p = end + 1;
-    }
-    return sign * seconds;
+    return sign * *seconds;
 }
 
 } // namespace
