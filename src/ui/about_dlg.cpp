@@ -1,0 +1,46 @@
+#include "ui/about_dlg.h"
+
+#include "ui/dialog_units.h"
+
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel* MakeText(const QString& text, QWidget* pParent) {
+    QLabel* pLabel = new QLabel(text, pParent);
+    pLabel->setTextFormat(Qt::PlainText);
+    return pLabel;
+}
+
+} // namespace
+
+CAboutDlg::CAboutDlg(QWidget* pParent) : QDialog(pParent) {
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    setFont(QFont("MS Shell Dlg", 8));
+    setWindowTitle("About Brimvale");
+
+    QLabel* pIcon = new QLabel(this);
+    const QIcon icon = pParent != nullptr ? pParent->windowIcon() : QIcon();
+    if (!icon.isNull()) {
+        pIcon->setPixmap(icon.pixmap(32, 32));
+    }
+    QVBoxLayout* pTexts = new QVBoxLayout;
+    pTexts->addWidget(MakeText("Brimvale Version 1.0", this));
+    pTexts->addWidget(MakeText("A desktop video converter.", this));
+
+    QPushButton* pOk = new QPushButton("OK", this);
+    pOk->setObjectName("1");
+    pOk->setDefault(true);
+    connect(pOk, &QPushButton::clicked, this, &QDialog::accept);
+
+    QHBoxLayout* pRow = new QHBoxLayout(this);
+    pRow->addWidget(pIcon, 0, Qt::AlignTop);
+    pRow->addLayout(pTexts, 1);
+    pRow->addWidget(pOk, 0, Qt::AlignTop);
+    setFixedSize(CDialogUnits::ToPixels(font(), 235, 55).expandedTo(sizeHint()));
+}

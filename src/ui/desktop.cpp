@@ -1,0 +1,50 @@
+#include "ui/desktop.h"
+
+#include "platform/app_util.h"
+#include "platform/simple_logger.h"
+
+#include <QFileInfo>
+#include <QString>
+#include <QUrl>
+
+namespace {
+
+bool IsInsideFolder(const QString& localPath, const std::string& folder) {
+    const QFileInfo page(localPath);
+    const QString pagePath = page.canonicalFilePath();
+    const QString folderPath = QFileInfo(QString::fromStdString(folder)).canonicalFilePath();
+    return page.isFile() && !pagePath.isEmpty() && !folderPath.isEmpty() &&
+           pagePath.startsWith(folderPath + "/");
+}
+
+} // namespace
+
+bool CDesktop::OpenAddress(const std::string& address) {
+    if (!IsAddressAllowed(address, CAppUtil::GetAppPath())) {
+        CSimpleLogger::GetInstance()->Logger("Refused to open the address: " + address,
+                                             LOG_LEVEL_WARN, false, false);
+        return false;
+    }
+    OpenUrl(address);
+    return true;
+}
+
+bool CDesktop::IsAddressAllowed(const std::string& address, const std::string& appFolder) {
+    const QUrl url(QString::fromStdString(address), QUrl::StrictMode);
+    if (!url.isValid() || url.isRelative()) {
+        return false;
+    }
+    const QString scheme = url.scheme().toLower();
+    if (scheme == "http" || scheme == "https") {
+        return !url.host().isEmpty();
+    }
+    if (scheme == "mailto") {
+        return !url.path().isEmpty();
+    }
+    if (scheme == "file") {
+        const QString host = url.host().toLower();
+        return (host.isEmpty() || host == "localhost") &&
+               IsInsideFolder(url.toLocalFile(), appFolder);
+    }
+    return false;
+}

@@ -1,0 +1,39 @@
+// The window's one way to the desktop: message boxes, file dialogs, the message dialog and
+// opening addresses. CQtDesktop serves the program; the window tests put a fake in its place.
+#pragma once
+
+#include <string>
+
+class CMessageDlg;
+class QWidget;
+
+enum class MessageIcon { None, Information };
+
+class CDesktop {
+public:
+    virtual ~CDesktop() = default;
+
+    // A modal box with an OK button; returns when it is dismissed.
+    virtual void ShowMessageBox(QWidget* pOwner, const std::string& text,
+                                const std::string& caption, MessageIcon icon) = 0;
+    // The chosen file (the last one when several were chosen), or empty text when cancelled.
+    // The filter is in "label|patterns|label|patterns|" form, patterns separated by ';'.
+    virtual std::string GetOpenFileName(QWidget* pOwner, const std::string& title,
+                                        const std::string& folder, const std::string& filter,
+                                        bool bMultiple) = 0;
+    virtual std::string GetSaveFileName(QWidget* pOwner, const std::string& title,
+                                        const std::string& folder, const std::string& filter) = 0;
+    // Runs the dialog modally and gives its result code.
+    virtual int RunMessageDlg(CMessageDlg& dlg) = 0;
+
+    // Hands the address to the desktop when IsAddressAllowed passes it for the application
+    // folder; anything else is refused and logged. True when it was handed on.
+    bool OpenAddress(const std::string& address);
+    // Addresses come from configuration files, so only web pages, mail and the application's
+    // own pages may open: http and https with a host, mailto, and file: pages that exist inside
+    // appFolder (after symbolic links and ".." are resolved).
+    static bool IsAddressAllowed(const std::string& address, const std::string& appFolder);
+
+protected:
+    virtual void OpenUrl(const std::string& address) = 0;
+};

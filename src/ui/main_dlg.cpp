@@ -1,0 +1,415 @@
+#include "ui/main_dlg.h"
+
+#include "configuration/product_config.h"
+#include "configuration/ui_layout.h"
+#include "platform/language_pack.h"
+#include "platform/string_util.h"
+#include "ui/about_dlg.h"
+#include "ui/desktop.h"
+#include "ui/dialog_units.h"
+#include "ui/link_label.h"
+#include "ui/link_list_ctrl.h"
+#include "ui/message_dlg.h"
+#include "ui/window_capture.h"
+
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include <vector>
+
+namespace {
+
+const char* const kDialogName = "main";
+constexpr int kTopButtonIds[5] = {CMainDlg::IDC_TOP_BUTTON1, CMainDlg::IDC_TOP_BUTTON2,
+                                  CMainDlg::IDC_TOP_BUTTON3, CMainDlg::IDC_TOP_BUTTON4,
+                                  CMainDlg::IDC_TOP_BUTTON5};
+// The capture waits this many ticks of TIMER_CAPTURE and takes its picture on the next one.
+constexpr int kCaptureWaitTicks = 10;
+
+// Text ids of the language pack.
+enum {
+    IDS_TITLE = 10000,
+    IDS_SOURCE_LABEL = 10001,
+    IDS_BROWSE_SOURCE = 10002,
+    IDS_OUTPUT_LABEL = 10003,
+    IDS_BROWSE_OUTPUT = 10004,
+    IDS_PROFILE_LABEL = 10005,
+    IDS_CONVERT = 10007,
+    IDS_DECLINE = 10011,
+    IDS_READY = 10014,
+    IDS_SEARCH_LABEL = 10022,
+    IDS_SEARCH = 10024,
+    IDS_UPDATE_TITLE = 10028,
+    IDS_UPDATE_MESSAGE = 10029,
+    IDS_ACCEPT = 10033,
+};
+
+template <class Control> Control* MakeControl(QWidget* pParent, int nId) {
+    Control* pControl = new Control(pParent);
+    pControl->setObjectName(QString::number(nId));
+    return pControl;
+}
+
+QLabel* MakeStatic(QWidget* pParent, int nId) {
+    QLabel* pLabel = MakeControl<QLabel>(pParent, nId);
+    pLabel->setTextFormat(Qt::PlainText);
+    pLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    pLabel->setWordWrap(true);
+    return pLabel;
+}
+
+QPushButton* MakeButton(QWidget* pParent, int nId) {
+    QPushButton* pButton = MakeControl<QPushButton>(pParent, nId);
+    // Enter never presses a button here (it would end the dialog on other desktops).
+    pButton->setAutoDefault(false);
+    return pButton;
+}
+
+QFont ArialFont(int nPixelHeight) {
+    QFont font("Arial");
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(nPixelHeight);
+    font.setBold(true);
+    return font;
+}
+
+} // namespace
+
+CMainDlg::CMainDlg(CDesktop& desktop, QWidget* pParent) : QDialog(pParent), m_desktop(desktop) {
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    setFont(QFont("MS Shell Dlg", 8));
+    setWindowTitle("Brimvale");
+    setFixedSize(CDialogUnits::ToPixels(font(), TEMPLATE_WIDTH, TEMPLATE_HEIGHT));
+    CreateControls();
+    connect(&m_progressTimer, &QTimer::timeout, this, [this] { OnTimer(TIMER_PROGRESS); });
+    connect(&m_captureTimer, &QTimer::timeout, this, [this] { OnTimer(TIMER_CAPTURE); });
+}
+
+CMainDlg::~CMainDlg() {
+    OnDestroy();
+}
+
+void CMainDlg::CreateControls() {
+    MakeStatic(this, IDC_SOURCE_LABEL);
+    m_pSourceEdit = MakeControl<QLineEdit>(this, IDC_SOURCE_EDIT);
+    m_pBrowseSource = MakeButton(this, IDC_BROWSE_SOURCE);
+    MakeStatic(this, IDC_OUTPUT_LABEL);
+    m_pOutputEdit = MakeControl<QLineEdit>(this, IDC_OUTPUT_EDIT);
+    m_pBrowseOutput = MakeButton(this, IDC_BROWSE_OUTPUT);
+    MakeStatic(this, IDC_PROFILE_LABEL);
+
+    m_pProfileCombo = MakeControl<QComboBox>(this, IDC_PROFILE_COMBO);
+    m_pProfileCombo->setEditable(true);
+    // A typed name is used as it stands; Enter must not add it to the list.
+    m_pProfileCombo->setInsertPolicy(QComboBox::NoInsert);
+
+    m_pProgress = MakeControl<QProgressBar>(this, IDC_PROGRESS);
+    m_pProgress->setRange(0, 100);
+    m_pProgress->setValue(0);
+    m_pProgress->setTextVisible(false);
+
+    m_pConvertButton = MakeButton(this, IDC_CONVERT);
+    m_pStatus = MakeStatic(this, IDC_STATUS);
+    for (int i = 0; i < 5; ++i) {
+        m_pTopButtons[i] = MakeButton(this, kTopButtonIds[i]);
+    }
+
+    m_pAccessoryList = new CLinkListCtrl(m_desktop, this);
+    m_pAccessoryList->setObjectName(QString::number(IDC_ACCESSORY_LIST));
+
+    MakeStatic(this, IDC_SEARCH_LABEL);
+    m_pSearchEdit = MakeControl<QLineEdit>(this, IDC_SEARCH_EDIT);
+    m_pSearchButton = MakeButton(this, IDC_SEARCH_BUTTON);
+
+    m_pHomeLink = new CLinkLabel(this);
+    m_pHomeLink->setObjectName(QString::number(IDC_HOME_LINK));
+    m_pHomeLink->setTextFormat(Qt::PlainText);
+    m_pHomeLink->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    m_pSeparator = MakeControl<QFrame>(this, IDC_SEPARATOR);
+    m_pSeparator->setFrameStyle(QFrame::Box | QFrame::Plain);
+    QPalette black = m_pSeparator->palette();
+    black.setColor(QPalette::WindowText, Qt::black);
+    m_pSeparator->setPalette(black);
+}
+
+bool CMainDlg::OnInitDialog() {
+    m_bInitialized = true;
+    m_pLangPack = CLanguagePack::GetInstance();
+    m_pProductConfig = CProductConfig::GetInstance();
+    m_pLayout = CUiLayout::GetInstance();
+    m_regMarks.SetRegPath(m_config.GetRegPath());
+    ApplyTextsAndLayout();
+    InitAccessoryList();
+    m_bRunning = false;
+    setAcceptDrops(true);
+    if (m_pLayout->IsCaptureMode()) {
+        SetTimer(TIMER_CAPTURE, 1000);
+    } else {
+        OfferUpdate();
+    }
+    return true;
+}
+
+int CMainDlg::DoModal() {
+    if (!m_bInitialized) {
+        OnInitDialog();
+    }
+    return exec();
+}
+
+QWidget* CMainDlg::GetControl(int nControlId) const {
+    return findChild<QWidget*>(QString::number(nControlId), Qt::FindDirectChildrenOnly);
+}
+
+void CMainDlg::SetControlText(int nControlId, int nTextId) {
+    if (nTextId <= 0) {
+        return;
+    }
+    const QString text = QString::fromStdString(m_pLangPack->GetValueString(nTextId));
+    QWidget* pControl = GetControl(nControlId);
+    if (auto* pButton = qobject_cast<QPushButton*>(pControl)) {
+        pButton->setText(text);
+    } else if (auto* pLabel = qobject_cast<QLabel*>(pControl)) {
+        pLabel->setText(text);
+    } else if (auto* pEdit = qobject_cast<QLineEdit*>(pControl)) {
+        pEdit->setText(text);
+    }
+}
+
+void CMainDlg::ApplyTextsAndLayout() {
+    setWindowTitle(QString::fromStdString(m_pLangPack->GetValueString(IDS_TITLE)));
+    // Button 4 (1026) carries no caption of its own.
+    for (const int nEntry : {1, 2, 3, 5}) {
+        const CTopButton* pEntry = m_pProductConfig->GetTopButton(nEntry);
+        SetControlText(kTopButtonIds[nEntry - 1], pEntry != nullptr ? pEntry->m_nameId : 0);
+    }
+    const std::pair<int, int> texts[] = {
+        {IDC_SOURCE_LABEL, IDS_SOURCE_LABEL},
+        {IDC_OUTPUT_LABEL, IDS_OUTPUT_LABEL},
+        {IDC_PROFILE_LABEL, IDS_PROFILE_LABEL},
+        {IDC_BROWSE_SOURCE, IDS_BROWSE_SOURCE},
+        {IDC_BROWSE_OUTPUT, IDS_BROWSE_OUTPUT},
+        {IDC_CONVERT, IDS_CONVERT},
+        {IDC_STATUS, IDS_READY},
+        {IDC_SEARCH_BUTTON, IDS_SEARCH},
+        {IDC_SEARCH_LABEL, IDS_SEARCH_LABEL},
+    };
+    for (const auto& [nControlId, nTextId] : texts) {
+        SetControlText(nControlId, nTextId);
+    }
+    InitHomeLink();
+    ShowSearchExample();
+    ApplyWindowSize();
+    PlaceControls();
+    FillProfileBox();
+}
+
+void CMainDlg::InitHomeLink() {
+    m_linkFont = ArialFont(14);
+    m_linkFont.setUnderline(true);
+    m_pHomeLink->setFont(m_linkFont);
+    QPalette blue = m_pHomeLink->palette();
+    blue.setColor(QPalette::WindowText, QColor(0, 0, 255));
+    m_pHomeLink->setPalette(blue);
+    m_pHomeLink->setAutoFillBackground(false);
+    m_pHomeLink->setCursor(Qt::PointingHandCursor);
+    m_pHomeLink->setText(QString::fromStdString(m_pProductConfig->GetHomeArchor()));
+}
+
+void CMainDlg::ShowSearchExample() {
+    m_pSearchEdit->setText(QString::fromStdString(m_pProductConfig->GetSearchEditExample()));
+}
+
+void CMainDlg::ApplyWindowSize() {
+    const int nWidth = m_pLayout->GetDialogWidth(kDialogName);
+    const int nHeight = m_pLayout->GetDialogHeight(kDialogName);
+    if (nWidth <= 0 || nHeight <= 0) {
+        return;
+    }
+    // The layout gives the outer size; the frame, once the platform knows it, comes off.
+    const QSize frame = frameGeometry().size() - size();
+    setFixedSize(QSize(nWidth, nHeight) - frame);
+}
+
+void CMainDlg::PlaceControls() {
+    for (const int nId : {IDC_BROWSE_SOURCE, IDC_SOURCE_EDIT, IDC_OUTPUT_EDIT, IDC_BROWSE_OUTPUT,
+                          IDC_PROFILE_COMBO, IDC_PROGRESS, IDC_CONVERT}) {
+        PlaceControl(nId);
+    }
+    if (!m_pConvertButton->isHidden()) {
+        m_pConvertButton->setFont(ArialFont(16));
+    }
+    for (const int nId : {IDC_SOURCE_LABEL, IDC_OUTPUT_LABEL, IDC_PROFILE_LABEL, IDC_STATUS}) {
+        PlaceAlignedStatic(nId);
+    }
+    for (const int nId : {IDC_TOP_BUTTON1, IDC_TOP_BUTTON2, IDC_TOP_BUTTON3, IDC_TOP_BUTTON4,
+                          IDC_TOP_BUTTON5, IDC_ACCESSORY_LIST}) {
+        PlaceControl(nId);
+    }
+    PlaceAlignedStatic(IDC_SEARCH_LABEL);
+    PlaceControl(IDC_SEARCH_EDIT);
+    PlaceControl(IDC_SEARCH_BUTTON);
+    PlaceAlignedStatic(IDC_HOME_LINK);
+    PlaceControl(IDC_SEPARATOR);
+}
+
+void CMainDlg::PlaceControl(int nControlId) {
+    QWidget* pControl = GetControl(nControlId);
+    const CUiItemLayout* pItem = m_pLayout->FindItem(kDialogName, nControlId);
+    if (pItem == nullptr || !pItem->m_bVisible) {
+        pControl->hide();
+        return;
+    }
+    pControl->setGeometry(pItem->m_nX, pItem->m_nY, pItem->m_nWidth, pItem->m_nHeight);
+    pControl->setVisible(true);
+    pControl->update();
+}
+
+void CMainDlg::PlaceAlignedStatic(int nControlId) {
+    PlaceControl(nControlId);
+    auto* pLabel = qobject_cast<QLabel*>(GetControl(nControlId));
+    const CUiItemLayout* pItem = m_pLayout->FindItem(kDialogName, nControlId);
+    if (pLabel->isHidden() || pItem == nullptr) {
+        return;
+    }
+    Qt::Alignment horizontal;
+    if (pItem->m_nAlign == UI_ALIGN_RIGHT) {
+        horizontal = Qt::AlignRight;
+    } else if (pItem->m_nAlign == UI_ALIGN_CENTER) {
+        horizontal = Qt::AlignHCenter;
+    } else {
+        return;
+    }
+    pLabel->setAlignment((pLabel->alignment() & ~Qt::AlignHorizontal_Mask) | horizontal);
+    pLabel->update();
+}
+
+void CMainDlg::FillProfileBox() {
+    std::vector<std::string> titles;
+    m_pProductConfig->GetProfileTitles(titles);
+    std::string name = CStringUtil::Trim(m_config.GetLastProfileItem());
+    if (name.empty() && !titles.empty()) {
+        name = titles.front();
+    }
+    // Filling the box is no choice of the user's: no item is selected and no change reported.
+    const QSignalBlocker blocker(m_pProfileCombo);
+    for (const auto& title : titles) {
+        m_pProfileCombo->addItem(QString::fromStdString(title));
+    }
+    m_pProfileCombo->model()->sort(0);
+    m_pProfileCombo->setCurrentIndex(-1);
+    m_pProfileCombo->setEditText(QString::fromStdString(name));
+}
+
+void CMainDlg::InitAccessoryList() {
+    m_pAccessoryList->SetListMode();
+    for (const CAccessoryItem& link : m_pProductConfig->GetAccessories()) {
+        m_pAccessoryList->AddLink(
+            std::make_unique<CLinkItem>(link.m_index, link.m_archor, link.m_url));
+    }
+    m_pAccessoryList->InitLinkStyle();
+}
+
+void CMainDlg::OfferUpdate() {
+    std::string updateUrl;
+    if (m_regMarks.CheckUpdateDue(updateUrl) == 0 || updateUrl.empty()) {
+        return;
+    }
+    CMessageDlg dlg;
+    dlg.SetTitle(m_pLangPack->GetValueString(IDS_UPDATE_TITLE));
+    dlg.SetMessage(m_pLangPack->GetValueString(IDS_UPDATE_MESSAGE));
+    dlg.SetButtonTexts(m_pLangPack->GetValueString(IDS_ACCEPT),
+                       m_pLangPack->GetValueString(IDS_DECLINE), "");
+    if (m_desktop.RunMessageDlg(dlg) == 2) {
+        m_desktop.OpenAddress(updateUrl);
+        m_regMarks.SaveLastUpdateDate();
+    }
+}
+
+void CMainDlg::SetTimer(int nTimerId, int nPeriodMs) {
+    if (nTimerId == TIMER_PROGRESS) {
+        m_progressTimer.start(nPeriodMs);
+    } else if (nTimerId == TIMER_CAPTURE) {
+        m_captureTimer.start(nPeriodMs);
+    }
+}
+
+void CMainDlg::KillTimer(int nTimerId) {
+    if (nTimerId == TIMER_PROGRESS) {
+        m_progressTimer.stop();
+    } else if (nTimerId == TIMER_CAPTURE) {
+        m_captureTimer.stop();
+    }
+}
+
+void CMainDlg::OnTimer(int nTimerId) {
+    if (nTimerId == TIMER_PROGRESS) {
+        emit ProgressTimerTick();
+    } else if (nTimerId == TIMER_CAPTURE) {
+        OnCaptureTick();
+    }
+}
+
+void CMainDlg::OnCaptureTick() {
+    if (m_captureTicks < kCaptureWaitTicks) {
+        ++m_captureTicks;
+        return;
+    }
+    KillTimer(TIMER_CAPTURE);
+    CWindowCapture::SaveWindowImage(this, m_pLayout->GetDialogWidth(kDialogName),
+                                    m_pLayout->GetDialogHeight(kDialogName),
+                                    m_pLayout->GetScreenFile());
+    reject();
+}
+
+void CMainDlg::OnSysCommand(int nCommandId) {
+    if ((nCommandId & ~0xF) == ID_SYS_ABOUT) {
+        CAboutDlg about(this);
+        about.exec();
+    }
+}
+
+void CMainDlg::keyPressEvent(QKeyEvent* pEvent) {
+    switch (pEvent->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // Enter runs the search from the search box and does nothing anywhere else.
+        if (focusWidget() == m_pSearchEdit) {
+            m_pSearchButton->click();
+        }
+        pEvent->accept();
+        break;
+    case Qt::Key_F1:
+        OnSysCommand(ID_SYS_ABOUT);
+        pEvent->accept();
+        break;
+    default:
+        QDialog::keyPressEvent(pEvent);
+    }
+}
+
+void CMainDlg::contextMenuEvent(QContextMenuEvent* pEvent) {
+    QMenu menu(this);
+    menu.addAction("&About Brimvale...", this, [this] { OnSysCommand(ID_SYS_ABOUT); });
+    menu.exec(pEvent->globalPos());
+}
+
+void CMainDlg::OnDestroy() {
+    if (!m_bInitialized) {
+        return;
+    }
+    CLanguagePack::Release();
+    CProductConfig::Release();
+    CUiLayout::ReleaseInstance();
+    m_pLangPack = nullptr;
+    m_pProductConfig = nullptr;
+    m_pLayout = nullptr;
+}

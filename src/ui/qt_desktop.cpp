@@ -1,0 +1,71 @@
+#include "ui/qt_desktop.h"
+
+#include "platform/string_util.h"
+#include "ui/message_dlg.h"
+
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QStringList>
+#include <QUrl>
+
+#include <vector>
+
+namespace {
+
+std::string RunFileDialog(QFileDialog& dialog) {
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return "";
+    }
+    return dialog.selectedFiles().last().toStdString();
+}
+
+} // namespace
+
+void CQtDesktop::ShowMessageBox(QWidget* pOwner, const std::string& text,
+                                const std::string& caption, MessageIcon icon) {
+    QMessageBox box(
+        icon == MessageIcon::Information ? QMessageBox::Information : QMessageBox::NoIcon,
+        QString::fromStdString(caption), QString::fromStdString(text), QMessageBox::Ok, pOwner);
+    box.exec();
+}
+
+std::string CQtDesktop::GetOpenFileName(QWidget* pOwner, const std::string& title,
+                                        const std::string& folder, const std::string& filter,
+                                        bool bMultiple) {
+    QFileDialog dialog(pOwner, QString::fromStdString(title), QString::fromStdString(folder),
+                       ToQtFilter(filter));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(bMultiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    return RunFileDialog(dialog);
+}
+
+std::string CQtDesktop::GetSaveFileName(QWidget* pOwner, const std::string& title,
+                                        const std::string& folder, const std::string& filter) {
+    QFileDialog dialog(pOwner, QString::fromStdString(title), QString::fromStdString(folder),
+                       ToQtFilter(filter));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    return RunFileDialog(dialog);
+}
+
+int CQtDesktop::RunMessageDlg(CMessageDlg& dlg) {
+    return dlg.DoModal();
+}
+
+QString CQtDesktop::ToQtFilter(const std::string& filter) {
+    std::vector<std::string> pieces;
+    CStringUtil::Split(filter, "|", pieces, CStringUtil::SPLIT_SKIP_EMPTY, "");
+    QStringList entries;
+    for (size_t i = 0; i < pieces.size(); i += 2) {
+        // A label without its patterns stands for itself.
+        const std::string& patterns = i + 1 < pieces.size() ? pieces[i + 1] : pieces[i];
+        const QString qtPatterns = QString::fromStdString(patterns).replace(';', ' ');
+        entries << QString::fromStdString(pieces[i]) + " (" + qtPatterns + ")";
+    }
+    return entries.join(";;");
+}
+
+void CQtDesktop::OpenUrl(const std::string& address) {
+    QDesktopServices::openUrl(QUrl(QString::fromStdString(address)));
+}

@@ -1,0 +1,25 @@
+// The desktop as Qt shows it: message boxes, file dialogs, the message dialog run modally, and
+// the user's browser or mail program for addresses. The application hands it to the window.
+#pragma once
+
+#include "ui/desktop.h"
+
+#include <QString>
+
+class CQtDesktop : public CDesktop {
+public:
+    void ShowMessageBox(QWidget* pOwner, const std::string& text, const std::string& caption,
+                        MessageIcon icon) override;
+    std::string GetOpenFileName(QWidget* pOwner, const std::string& title,
+                                const std::string& folder, const std::string& filter,
+                                bool bMultiple) override;
+    std::string GetSaveFileName(QWidget* pOwner, const std::string& title,
+                                const std::string& folder, const std::string& filter) override;
+    int RunMessageDlg(CMessageDlg& dlg) override;
+
+    // "Video|*.avi;*.mp4|All|*.*|" -> "Video (*.avi *.mp4);;All (*.*)".
+    static QString ToQtFilter(const std::string& filter);
+
+protected:
+    void OpenUrl(const std::string& address) override;
+};
