@@ -1,0 +1,168 @@
+#include "support/test_support.h"
+
+#include <fcntl.h>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+using testsupport::RunResult;
+using testsupport::TempDir;
+
+const std::string kAppDir = BRIMVALE_BUILD_APP_DIR;
+const std::string kCli = kAppDir + "/brimvale-cli";
+
+// The shipped application folder, with the user's own files in a temporary home.
+class BrimvaleCli : public testing::Test {
+protected:
+    void SetUp() override {
+        setenv("XDG_CONFIG_HOME", m_home.File("config").c_str(), 1);
+        setenv("XDG_STATE_HOME", m_home.File("state").c_str(), 1);
+        unsetenv("BRIMVALE_APP_DIR");
+        ASSERT_TRUE(testsupport::MakeVideoWithAudio(m_media.File("clip.mkv")));
+        ASSERT_TRUE(testsupport::MakeVideoOnly(m_media.File("silent.mkv")));
+        ASSERT_TRUE(testsupport::MakeAudioOnly(m_media.File("tone.mp3")));
+        testsupport::WriteTextFile(m_media.File("notes.mp4"), "not a video\n");
+    }
+
+    RunResult Cli(std::vector<std::string> args) {
+        args.insert(args.begin(), kCli);
+        return testsupport::Run(args);
+    }
+
+    TempDir m_home;
+    TempDir m_media;
+};
+
+TEST_F(BrimvaleCli, ExitStatusesTellTheReasons) {
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        const char* message;
+    } cases[] = {
+        {{}, 2, "Usage"},
+        {{"transcode"}, 2, "unknown command"},
+        {{"convert", m_media.File("clip.mkv")}, 2, "--profile"},
+        {{"convert", "--profile"}, 2, "--profile needs a title"},
+        {{"convert", "--profile", "No Such Profile", m_media.File("clip.mkv")},
+         3,
+         "unknown profile"},
+        {{"convert", "--profile", "MP4 H.264", m_media.File("missing.mkv")}, 4, "no such file"},
+        {{"probe", m_media.File("missing.mkv")}, 4, "no such file"},
+        {{"convert", "--profile", "MP3 audio 192 kbit/s", m_media.File("silent.mkv")},
+         7,
+         "no audio stream"},
+        {{"convert", "--profile", "MP4 H.264", m_media.File("tone.mp3")}, 8, "no video stream"},
+    };
+    for (const auto& c : cases) {
+        const RunResult result = Cli(c.args);
+        EXPECT_EQ(result.exitCode, c.status) << result.output;
+        EXPECT_NE(result.output.find(c.message), std::string::npos) << result.output;
+    }
+    const RunResult text = Cli({"probe", m_media.File("notes.mp4")});
+    EXPECT_TRUE(text.exitCode == 5 || text.exitCode == 6) << text.output;
+}
+
+TEST_F(BrimvaleCli, ListsTheProfilesWithTypeAndExtension) {
+    const RunResult result = Cli({"profiles"});
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_NE(result.output.find("MP4 H.264\tvideo\tmp4\n"), std::string::npos) << result.output;
+}
+
+TEST_F(BrimvaleCli, ProbesAsTextAndJson) {
+    const RunResult text = Cli({"probe", m_media.File("clip.mkv")});
+    ASSERT_EQ(text.exitCode, 0) << text.output;
+    EXPECT_NE(text.output.find("frame size: 160*120"), std::string::npos) << text.output;
+    EXPECT_NE(text.output.find("audio streams: 1"), std::string::npos) << text.output;
+
+    const RunResult json = Cli({"probe", "--json", m_media.File("clip.mkv")});
+    ASSERT_EQ(json.exitCode, 0) << json.output;
+    EXPECT_NE(json.output.find("\"width\": 160"), std::string::npos) << json.output;
+    EXPECT_NE(json.output.find("\"sampleRate\": 44100"), std::string::npos) << json.output;
+}
+
+TEST_F(BrimvaleCli, CommandShowsTheConverterLineAndWritesNothing) {
+    const RunResult result = Cli({"command", "--profile", "MP4 H.264", m_media.File("clip.mkv")});
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_NE(result.output.find("\"" + kAppDir + "/convert\" -i \"" + m_media.File("clip.mkv")),
+              std::string::npos)
+        << result.output;
+    EXPECT_NE(result.output.find("-y \"" + m_media.File("clip.mp4") + "\""), std::string::npos)
+        << result.output;
+    EXPECT_FALSE(std::filesystem::exists(m_media.File("clip.mp4")));
+}
+
+TEST_F(BrimvaleCli, ConvertsAndNeverOverwrites) {
+    const std::string taken = m_media.File("clip.mp4");
+    testsupport::WriteTextFile(taken, "keep me");
+    const RunResult result = Cli({"convert", "--profile", "MP4 H.264", m_media.File("clip.mkv")});
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_EQ(testsupport::ReadTextFile(taken), "keep me");
+    const std::string written = m_media.File("clip_converted.mp4");
+    EXPECT_NE(result.output.find(written + "\n"), std::string::npos) << result.output;
+    EXPECT_GT(std::filesystem::file_size(written), 1000u);
+}
+
+TEST_F(BrimvaleCli, CtrlCStopsTheRunAndLeavesNoOutput) {
+    ASSERT_TRUE(testsupport::MakeVideoWithAudio(m_media.File("long.mkv"), 60.0, "320x240"));
+    const std::string output = m_media.File("long.mp4");
+    std::vector<std::string> args{
+        kCli, "convert", "--profile", "MP4 H.264 1080p (AAC)", m_media.File("long.mkv"), output};
+    std::vector<char*> argv;
+    for (auto& a : args) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    kill(pid, SIGINT);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 130);
+    EXPECT_FALSE(std::filesystem::exists(output));
+    for (const auto& entry : std::filesystem::directory_iterator(m_media.Path())) {
+        EXPECT_EQ(entry.path().filename().string().find(".partial-"), std::string::npos)
+            << entry.path();
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BrimvaleCli, AFailingConverterIsReportedWithItsLastErrorLine) {
+    TempDir app;
+    std::filesystem::create_directories(app.File("config"));
+    std::filesystem::create_symlink(kAppDir + "/convert", app.File("convert"));
+    testsupport::WriteTextFile(app.File("pfile.xml"),
+                               "<config><pfile><item title=\"Broken\" type=\"video\">"
+                               "<parameter name=\"extension\" value=\"mp4\"/>"
+                               "<parameter name=\"videocompression\" value=\"no_such_encoder\"/>"
+                               "</item></pfile></config>");
+    ASSERT_EQ(testsupport::Run({kAppDir + "/brimvale-pfile", "encode", app.File("pfile.xml"),
+                                app.File("config/pfile.cf")})
+                  .exitCode,
+              0);
+    setenv("BRIMVALE_APP_DIR", app.Path().c_str(), 1);
+    const RunResult result = Cli({"convert", "--profile", "Broken", m_media.File("clip.mkv")});
+    unsetenv("BRIMVALE_APP_DIR");
+    EXPECT_EQ(result.exitCode, 1) << result.output;
+    EXPECT_NE(result.output.find("conversion failed: "), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("no_such_encoder"), std::string::npos) << result.output;
+    EXPECT_FALSE(std::filesystem::exists(m_media.File("clip.mp4")));
+}
+
+} // namespace
