@@ -1,6 +1,6 @@
 #include "engine/avs_script.h"
 
-#include "platform/scoped_env.h"
+#include "support/scoped_env.h"
 #include "platform/simple_logger.h"
 #include "support/test_support.h"
 

@@ -1,7 +1,7 @@
 #include "platform/app_util.h"
 
 #include "platform/file_util.h"
-#include "scoped_env.h"
+#include "support/scoped_env.h"
 #include "support/test_support.h"
 
 #include <filesystem>

@@ -3,7 +3,7 @@
 #include "platform/pro_config_util.h"
 #include "platform/reg_util.h"
 
-#include "scoped_env.h"
+#include "support/scoped_env.h"
 #include "support/test_support.h"
 
 #include <csignal>

@@ -1,7 +1,7 @@
 #include "platform/language_pack.h"
 
 #include "platform/file_util.h"
-#include "scoped_env.h"
+#include "support/scoped_env.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "platform/simple_logger.h"
 
-#include "scoped_env.h"
+#include "support/scoped_env.h"
 #include "support/test_support.h"
 
 #include <fcntl.h>

@@ -1,0 +1,159 @@
+#include "engine/convert_controller.h"
+
+#include "engine_app_fixture.h"
+#include "platform/reg_util.h"
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+namespace {
+
+const std::string kRegPath = "Software\\Brimvale\\Converter";
+
+std::string OptCode() {
+    return CRegUtil().GetCStringRegSZValue(RegRoot::CurrentUser, kRegPath, "OptCode");
+}
+
+bool WaitUntilFinished(CConvertTask* task, std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!task->m_bFinished && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return task->m_bFinished;
+}
+
+class ConvertController : public EngineAppTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(testsupport::MakeVideoWithAudio(m_media.File("clip.mkv")));
+        ASSERT_TRUE(testsupport::MakeVideoOnly(m_media.File("silent.mkv")));
+        ASSERT_TRUE(testsupport::MakeAudioOnly(m_media.File("tone.mp3")));
+    }
+};
+
+TEST_F(ConvertController, RefusesAProfileWhoseStreamIsMissingAndMarksEveryAttempt) {
+    const struct {
+        const char* source;
+        const char* profile;
+        int result;
+    } cases[] = {
+        {"silent.mkv", "MP3 audio 192 kbit/s", -11},
+        {"tone.mp3", "MP4 H.264", -12},
+        {"missing.mkv", "MP4 H.264", -1},
+    };
+    for (const auto& c : cases) {
+        CConvertController controller;
+        controller.GetRegistryMarks().SetRegPath(kRegPath);
+        std::string destination = m_media.File("out.mp4");
+        EXPECT_EQ(controller.StartConversion(m_media.File(c.source), destination, c.profile, 1),
+                  c.result)
+            << c.source << " with " << c.profile;
+        EXPECT_EQ(OptCode(), "c");
+    }
+    EXPECT_EQ(OptCode(), "q"); // written again by the last controller's destruction
+}
+
+TEST_F(ConvertController, VideoOnlyAndPictureProfilesNeedNoParticularStream) {
+    CConvertController controller;
+    std::string destination = m_media.File("tone-picture.jpg");
+    EXPECT_EQ(controller.StartConversion(m_media.File("silent.mkv"), destination,
+                                         "MP4 H.264 video only (no sound)", 1),
+              0);
+    ASSERT_TRUE(WaitUntilFinished(controller.GetTask(), std::chrono::seconds(60)));
+    EXPECT_TRUE(controller.GetTask()->IsSucceeded()) << controller.GetTask()->GetLastErrorLine();
+}
+
+TEST_F(ConvertController, AnUnknownProfileRunsTheConverterWithItsDefaults) {
+    CConvertController controller;
+    std::string destination = m_media.File("plain.mkv");
+    ASSERT_EQ(controller.StartConversion(m_media.File("clip.mkv"), destination, "No such", 1), 0);
+    ASSERT_TRUE(WaitUntilFinished(controller.GetTask(), std::chrono::seconds(60)));
+    EXPECT_TRUE(controller.GetTask()->IsSucceeded()) << controller.GetTask()->GetLastErrorLine();
+}
+
+TEST_F(ConvertController, RenamesInsteadOfOverwritingAndWatchesTheNewFile) {
+    const std::string taken = m_media.File("clip.mp4");
+    testsupport::WriteTextFile(taken, "keep me");
+    CConvertController controller;
+    std::string destination = taken;
+    ASSERT_EQ(controller.StartConversion(m_media.File("clip.mkv"), destination, "MP4 H.264", 1), 0);
+    EXPECT_EQ(destination, m_media.File("clip_converted.mp4"));
+    EXPECT_EQ(controller.GetTask()->m_strOutputPath, destination);
+    ASSERT_TRUE(WaitUntilFinished(controller.GetTask(), std::chrono::seconds(60)));
+    EXPECT_TRUE(controller.GetTask()->IsSucceeded());
+    EXPECT_EQ(testsupport::ReadTextFile(taken), "keep me");
+}
+
+TEST_F(ConvertController, AFailedRunIsNotASuccess) {
+    // A destination folder that does not exist: the converter cannot write, exits non-zero.
+    CConvertController controller;
+    std::string destination = m_media.File("no-such-folder/clip.mp4");
+    ASSERT_EQ(controller.StartConversion(m_media.File("clip.mkv"), destination, "MP4 H.264", 1), 0);
+    ASSERT_TRUE(WaitUntilFinished(controller.GetTask(), std::chrono::seconds(60)));
+    EXPECT_FALSE(controller.GetTask()->IsSucceeded());
+    EXPECT_NE(controller.GetTask()->m_nExitCode, 0);
+    EXPECT_FALSE(controller.GetTask()->GetLastErrorLine().empty());
+}
+
+class ConvertControllerLongRun : public EngineAppTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(testsupport::MakeVideoWithAudio(m_media.File("long.mkv"), 60.0, "320x240"));
+    }
+
+    // A slow profile on a long source, so the run is surely still going when we look.
+    int StartLong(CConvertController& controller, const std::string& name) {
+        std::string destination = m_media.File(name);
+        return controller.StartConversion(m_media.File("long.mkv"), destination,
+                                          "MP4 H.264 1080p (AAC)", 1);
+    }
+};
+
+TEST_F(ConvertControllerLongRun, StopEndsTheConverterLeavesNoFileAndAllowsANewStart) {
+    CConvertController controller;
+    controller.GetRegistryMarks().SetRegPath(kRegPath);
+    ASSERT_EQ(StartLong(controller, "stopped.mp4"), 0);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ASSERT_GT(CountProcessesMentioning(m_media.Path()), 0);
+
+    const auto before = std::chrono::steady_clock::now();
+    controller.StopConversion();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
+    EXPECT_EQ(OptCode(), "q");
+    EXPECT_EQ(CountProcessesMentioning(m_media.Path()), 0);
+    EXPECT_FALSE(controller.GetTask()->IsSucceeded());
+    for (const auto& entry : std::filesystem::directory_iterator(m_media.Path())) {
+        EXPECT_EQ(entry.path().filename(), "long.mkv");
+    }
+
+    std::string destination = m_media.File("again.mp4");
+    ASSERT_TRUE(testsupport::MakeVideoWithAudio(m_media.File("short.mkv")));
+    ASSERT_EQ(controller.StartConversion(m_media.File("short.mkv"), destination, "MP4 H.264", 1),
+              0);
+    ASSERT_TRUE(WaitUntilFinished(controller.GetTask(), std::chrono::seconds(60)));
+    EXPECT_TRUE(controller.GetTask()->IsSucceeded());
+}
+
+TEST_F(ConvertControllerLongRun, ANewStartEndsTheRunStillGoing) {
+    CConvertController controller;
+    ASSERT_EQ(StartLong(controller, "first.mp4"), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_EQ(StartLong(controller, "second.mp4"), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(CountProcessesMentioning("first.mp4"), 0);
+    EXPECT_FALSE(std::filesystem::exists(m_media.File("first.mp4")));
+    controller.StopConversion();
+}
+
+TEST_F(ConvertControllerLongRun, DestructionMidRunLeavesNoConverterBehind) {
+    {
+        CConvertController controller;
+        ASSERT_EQ(StartLong(controller, "abandoned.mp4"), 0);
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+    EXPECT_EQ(CountProcessesMentioning(m_media.Path()), 0);
+    EXPECT_FALSE(std::filesystem::exists(m_media.File("abandoned.mp4")));
+}
+
+} // namespace

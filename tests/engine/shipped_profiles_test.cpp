@@ -1,0 +1,81 @@
+// Every shipped profile converts a short sample through the controller and the real converter,
+// and the output holds what the profile promises.
+#include "configuration/product_config.h"
+#include "engine/convert_controller.h"
+#include "engine_app_fixture.h"
+#include "media/media_info.h"
+#include "media/media_probe.h"
+#include "platform/string_util.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+namespace {
+
+std::vector<std::string> ShippedProfileTitles() {
+    setenv("BRIMVALE_APP_DIR", BRIMVALE_BUILD_APP_DIR, 1);
+    std::vector<std::string> titles;
+    CProductConfig::GetInstance()->GetProfileTitles(titles);
+    CProductConfig::Release();
+    return titles;
+}
+
+std::string TestName(const testing::TestParamInfo<std::string>& info) {
+    std::string name;
+    for (const char c : info.param) {
+        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    }
+    return name;
+}
+
+class ShippedProfile : public EngineAppTest, public testing::WithParamInterface<std::string> {};
+
+TEST_P(ShippedProfile, ConvertsASampleIntoWhatItPromises) {
+    const std::string& title = GetParam();
+    const std::string source = m_media.File("sample.mkv");
+    ASSERT_TRUE(testsupport::MakeVideoWithAudio(source, 2.0, "160x120"));
+    CProfileParams params;
+    CProductConfig::GetInstance()->GetProfileParams(title, params);
+
+    CConvertController controller;
+    std::string destination = m_media.File("out." + params.m_extension);
+    ASSERT_EQ(controller.StartConversion(source, destination, title, 1), 0);
+    CConvertTask* task = controller.GetTask();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!task->m_bFinished && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(task->m_bFinished);
+    ASSERT_TRUE(task->IsSucceeded()) << task->GetLastErrorLine();
+    EXPECT_EQ(task->GetProgressPercent(), 100);
+
+    CMediaInfo output;
+    ASSERT_EQ(CMediaProbe().Probe(destination, output), 0);
+    const bool picture = params.m_typeCode == PROFILE_TYPE_PICTURE;
+    const bool audioOnly = params.m_typeCode == PROFILE_TYPE_AUDIO;
+    const bool silent =
+        picture || params.m_typeCode == PROFILE_TYPE_VIDEOONLY || params.m_extension == "gif";
+    EXPECT_EQ(output.m_videoCount, audioOnly ? 0 : 1);
+    EXPECT_EQ(output.m_audioCount, silent ? 0 : 1);
+    if (!audioOnly) {
+        const auto star = params.m_frameSize.find('*');
+        const int width = star == std::string::npos ? 160 : std::atoi(params.m_frameSize.c_str());
+        const int height =
+            star == std::string::npos ? 120 : std::atoi(params.m_frameSize.c_str() + star + 1);
+        if (params.m_extension == "gif") {
+            EXPECT_EQ(output.m_width, 320);
+        } else {
+            EXPECT_EQ(output.m_width, width);
+            EXPECT_EQ(output.m_height, height);
+        }
+    }
+    if (!picture) {
+        EXPECT_NEAR(output.m_duration, 2.0, 0.5);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalogue, ShippedProfile, testing::ValuesIn(ShippedProfileTitles()),
+                         TestName);
+
+} // namespace
