@@ -10,6 +10,16 @@ namespace {
 constexpr unsigned int kParseOptions =
     pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_comments;
 
+// pugixml accepts several top-level elements; a well-formed document has exactly one.
+bool HasSecondElement(const pugi::xml_node& root) {
+    for (pugi::xml_node node = root.next_sibling(); node; node = node.next_sibling()) {
+        if (node.type() == pugi::node_element) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 CXmlDocument::CXmlDocument() = default;
@@ -62,7 +72,7 @@ bool CXmlDocument::Parse(const std::string& xml) {
 
 bool CXmlDocument::TakeDocumentElement() {
     const pugi::xml_node root = m_pDocument->document_element();
-    if (!root) {
+    if (!root || HasSecondElement(root)) {
         Close();
         return false;
     }

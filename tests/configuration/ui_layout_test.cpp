@@ -1,0 +1,140 @@
+#include "app_folder_fixture.h"
+#include "configuration/ui_layout.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+struct LayoutCase {
+    const char* name;
+    const char* xml; // nullptr: no layout file at all
+    std::function<void(const CUiLayout&)> check;
+};
+
+class UiLayoutTest : public AppFolderTest, public ::testing::WithParamInterface<LayoutCase> {};
+
+TEST_P(UiLayoutTest, ReadsTheLayoutFile) {
+    if (GetParam().xml != nullptr) {
+        testsupport::WriteTextFile(ConfigFile("ui.xml"), GetParam().xml);
+    }
+    const CUiLayout* pLayout = CUiLayout::GetInstance();
+    EXPECT_FALSE(pLayout->IsCaptureMode());
+    GetParam().check(*pLayout);
+}
+
+const LayoutCase kLayoutCases[] = {
+    {"NoFileGivesAnEmptyLayout", nullptr,
+     [](const CUiLayout& l) {
+         EXPECT_EQ(l.GetDialogWidth("main"), 0);
+         EXPECT_EQ(l.GetDialogHeight("main"), 0);
+         EXPECT_EQ(l.FindItem("main", 1000), nullptr);
+     }},
+    {"ACapitalisedRootIsIgnored",
+     R"(<Config><dialog name="main" width="640" height="480"><item name="1000"/></dialog></Config>)",
+     [](const CUiLayout& l) {
+         EXPECT_EQ(l.GetDialogWidth("main"), 0);
+         EXPECT_EQ(l.FindItem("main", 1000), nullptr);
+     }},
+    {"BrokenXmlIsIgnored", R"(<config><dialog name="main" width="640"></config>)",
+     [](const CUiLayout& l) { EXPECT_EQ(l.GetDialogWidth("main"), 0); }},
+    {"DialogAndItemNamesIgnoreCase",
+     R"(<config>
+          <Dialog name="main" width="640" height="480">
+            <ITEM name="1000" x="5" y="6" width="70" height="26"/>
+          </Dialog>
+        </config>)",
+     [](const CUiLayout& l) {
+         EXPECT_EQ(l.GetDialogWidth("main"), 640);
+         EXPECT_EQ(l.GetDialogHeight("main"), 480);
+         const CUiItemLayout* item = l.FindItem("main", 1000);
+         ASSERT_NE(item, nullptr);
+         EXPECT_EQ(item->m_nX + item->m_nY + item->m_nWidth + item->m_nHeight, 5 + 6 + 70 + 26);
+         EXPECT_TRUE(item->m_bVisible);
+         EXPECT_TRUE(item->m_bAutoWrapped);
+         EXPECT_EQ(item->m_nAlign, UI_ALIGN_LEFT);
+         EXPECT_EQ(l.FindItem("Main", 1000), nullptr); // the dialog's key is exact
+     }},
+    {"TheFirstOfTwoEqualNamesIsUsed",
+     R"(<config>
+          <dialog name="main" width="100"><item name="1000" x="1"/><item name="1000" x="2"/></dialog>
+          <dialog name="main" width="200"/>
+        </config>)",
+     [](const CUiLayout& l) {
+         EXPECT_EQ(l.GetDialogWidth("main"), 100);
+         ASSERT_NE(l.FindItem("main", 1000), nullptr);
+         EXPECT_EQ(l.FindItem("main", 1000)->m_nX, 1);
+     }},
+    {"OnlyThePlainDecimalIdMatches",
+     R"(<config><dialog name="main"><item name="01000"/><item name="1001 "/></dialog></config>)",
+     [](const CUiLayout& l) {
+         EXPECT_EQ(l.FindItem("main", 1000), nullptr);
+         EXPECT_EQ(l.FindItem("main", 1001), nullptr);
+     }},
+    {"AnItemMayBeHidden",
+     R"(<config><dialog name="main">
+          <item name="1000" x="10" y="10" width="100" height="26" visible="false"/>
+          <item name="1001" visible="nonsense" auto-wrapped="no"/>
+        </dialog></config>)",
+     [](const CUiLayout& l) {
+         EXPECT_FALSE(l.FindItem("main", 1000)->m_bVisible);
+         EXPECT_EQ(l.FindItem("main", 1000)->m_nWidth, 100);
+         EXPECT_TRUE(l.FindItem("main", 1001)->m_bVisible);
+         EXPECT_FALSE(l.FindItem("main", 1001)->m_bAutoWrapped);
+     }},
+    {"AlignmentWordsIgnoreCase",
+     R"(<config><dialog name="main">
+          <item name="1" align="CENTER"/><item name="2" align="Right"/><item name="3" align="middle"/>
+          <item name="4" align=""/><item name="5" align="left"/>
+        </dialog></config>)",
+     [](const CUiLayout& l) {
+         EXPECT_EQ(l.FindItem("main", 1)->m_nAlign, UI_ALIGN_CENTER);
+         EXPECT_EQ(l.FindItem("main", 2)->m_nAlign, UI_ALIGN_RIGHT);
+         EXPECT_EQ(l.FindItem("main", 3)->m_nAlign, UI_ALIGN_LEFT);
+         EXPECT_EQ(l.FindItem("main", 4)->m_nAlign, UI_ALIGN_LEFT);
+         EXPECT_EQ(l.FindItem("main", 5)->m_nAlign, UI_ALIGN_LEFT);
+     }},
+    {"NumbersThatDoNotReadAreZero",
+     R"(<config><dialog name="main" width="abc" height="-20">
+          <item name="1000" x="12px" y="" width="abc" height=" 7"/>
+        </dialog></config>)",
+     [](const CUiLayout& l) {
+         EXPECT_EQ(l.GetDialogWidth("main"), 0);
+         EXPECT_EQ(l.GetDialogHeight("main"), -20);
+         const CUiItemLayout* item = l.FindItem("main", 1000);
+         EXPECT_EQ(item->m_nX, 12);
+         EXPECT_EQ(item->m_nY, 0);
+         EXPECT_EQ(item->m_nWidth, 0);
+         EXPECT_EQ(item->m_nHeight, 7);
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, UiLayoutTest, ::testing::ValuesIn(kLayoutCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class CaptureSettingsTest : public AppFolderTest {};
+
+TEST_F(CaptureSettingsTest, TheFileAloneTurnsCaptureModeOn) {
+    testsupport::WriteTextFile(ConfigFile("before-handle.ini"), "[before-handle]\n");
+    EXPECT_TRUE(CUiLayout::GetInstance()->IsCaptureMode());
+    EXPECT_EQ(CUiLayout::GetInstance()->GetScreenFile(), "");
+}
+
+TEST_F(CaptureSettingsTest, TheScreenFileComesFromTheSettings) {
+    testsupport::WriteTextFile(ConfigFile("before-handle.ini"),
+                               "[before-handle]\nscreen-file=/tmp/shot one.png\n");
+    EXPECT_TRUE(CUiLayout::GetInstance()->IsCaptureMode());
+    EXPECT_EQ(CUiLayout::GetInstance()->GetScreenFile(), "/tmp/shot one.png");
+}
+
+TEST_F(CaptureSettingsTest, TheFilesAreReadOnceUntilTheInstanceIsReleased) {
+    const CUiLayout* pLayout = CUiLayout::GetInstance();
+    EXPECT_FALSE(pLayout->IsCaptureMode());
+    testsupport::WriteTextFile(ConfigFile("before-handle.ini"), "");
+    EXPECT_FALSE(CUiLayout::GetInstance()->IsCaptureMode());
+    CUiLayout::ReleaseInstance();
+    EXPECT_TRUE(CUiLayout::GetInstance()->IsCaptureMode());
+}
+
+} // namespace
