@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShowEvent>
 
 #include <vector>
 
@@ -400,6 +401,15 @@ void CMainDlg::contextMenuEvent(QContextMenuEvent* pEvent) {
     QMenu menu(this);
     menu.addAction("&About Brimvale...", this, [this] { OnSysCommand(ID_SYS_ABOUT); });
     menu.exec(pEvent->globalPos());
+}
+
+void CMainDlg::showEvent(QShowEvent* pEvent) {
+    QDialog::showEvent(pEvent);
+    // Only a shown window knows its frame; the outer size is the layout's.
+    if (!m_bShown && m_pLayout != nullptr) {
+        ApplyWindowSize();
+    }
+    m_bShown = true;
 }
 
 void CMainDlg::OnDestroy() {

@@ -27,6 +27,7 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class QShowEvent;
 
 class CMainDlg : public QDialog {
     Q_OBJECT
@@ -90,6 +91,7 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* pEvent) override;
     void contextMenuEvent(QContextMenuEvent* pEvent) override;
+    void showEvent(QShowEvent* pEvent) override;
 
 private:
     void CreateControls();
@@ -135,4 +137,5 @@ private:
     QTimer m_progressTimer;
     QTimer m_captureTimer;
     bool m_bInitialized = false;
+    bool m_bShown = false;
 };

@@ -1,0 +1,86 @@
+#include "fake_desktop.h"
+#include "support/scoped_env.h"
+#include "support/test_support.h"
+#include "ui/qt_desktop.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+// An application folder with a page inside, a page beside it and a link that leaves it.
+class AddressCheckTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories(m_dir.File("app/help"));
+        testsupport::WriteTextFile(m_dir.File("app/help/index.html"), "<p>help</p>");
+        testsupport::WriteTextFile(m_dir.File("outside.html"), "<p>elsewhere</p>");
+        std::filesystem::create_symlink(m_dir.File("outside.html"),
+                                        m_dir.File("app/help/escape.html"));
+    }
+    std::string App() const { return m_dir.File("app"); }
+    std::string FileUrl(const std::string& path) const { return "file://" + m_dir.File(path); }
+
+    testsupport::TempDir m_dir;
+};
+
+TEST_F(AddressCheckTest, OnlyWebMailAndOwnPagesPass) {
+    const struct {
+        std::string address;
+        bool bAllowed;
+    } cases[] = {
+        {"http://example.com/", true},
+        {"https://example.com/a?q=1&b=%20", true},
+        {"HTTPS://EXAMPLE.COM/", true},
+        {"mailto:someone@example.com", true},
+        {FileUrl("app/help/index.html"), true},
+        {"", false},
+        {"example.com", false},
+        {"http:///no-host", false},
+        {"ftp://example.com/file", false},
+        {"javascript:alert(1)", false},
+        {"smb://server/share", false},
+        {"mailto:", false},
+        {"https://exa mple.com/", false},
+        {FileUrl("outside.html"), false},
+        {FileUrl("app/../outside.html"), false},
+        {FileUrl("app/help/escape.html"), false},
+        {FileUrl("app/help/missing.html"), false},
+        {FileUrl("app/help"), false},
+        {FileUrl("app-other/index.html"), false},
+        {"file://otherhost" + m_dir.File("app/help/index.html"), false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CDesktop::IsAddressAllowed(c.address, App()), c.bAllowed) << c.address;
+    }
+}
+
+TEST_F(AddressCheckTest, OpenAddressHandsOnOnlyWhatPasses) {
+    ScopedEnv env;
+    env.Set("BRIMVALE_APP_DIR", App().c_str());
+    CFakeDesktop desktop;
+    EXPECT_TRUE(desktop.OpenAddress("https://example.com/"));
+    EXPECT_FALSE(desktop.OpenAddress("ftp://example.com/"));
+    EXPECT_TRUE(desktop.OpenAddress(FileUrl("app/help/index.html")));
+    EXPECT_FALSE(desktop.OpenAddress(FileUrl("outside.html")));
+    EXPECT_EQ(desktop.m_openedUrls,
+              (std::vector<std::string>{"https://example.com/", FileUrl("app/help/index.html")}));
+}
+
+TEST(QtDesktopTest, FileFiltersBecomeQtFilters) {
+    const struct {
+        const char* filter;
+        const char* qtFilter;
+    } cases[] = {
+        {"Video files|*.avi;*.mp4|All files|*.*|", "Video files (*.avi *.mp4);;All files (*.*)"},
+        {"*.mp4|*.mp4|", "*.mp4 (*.mp4)"},
+        {"*.|*.|", "*. (*.)"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CQtDesktop::ToQtFilter(c.filter).toStdString(), c.qtFilter) << c.filter;
+    }
+}
+
+} // namespace

@@ -1,0 +1,55 @@
+// A desktop for the window tests: answers dialogs from queues and records what would have been
+// shown or opened.
+#pragma once
+
+#include "ui/desktop.h"
+
+#include <deque>
+#include <string>
+#include <vector>
+
+class CFakeDesktop : public CDesktop {
+public:
+    struct MessageBoxShown {
+        std::string text;
+        std::string caption;
+        MessageIcon icon;
+    };
+    struct MessageDlgShown {
+        std::string title;
+        std::string message;
+        std::string first;
+        std::string second;
+        std::string third;
+    };
+    struct FileDialogShown {
+        std::string title;
+        std::string folder;
+        std::string filter;
+        bool bSave;
+        bool bMultiple;
+    };
+
+    void ShowMessageBox(QWidget* pOwner, const std::string& text, const std::string& caption,
+                        MessageIcon icon) override;
+    std::string GetOpenFileName(QWidget* pOwner, const std::string& title,
+                                const std::string& folder, const std::string& filter,
+                                bool bMultiple) override;
+    std::string GetSaveFileName(QWidget* pOwner, const std::string& title,
+                                const std::string& folder, const std::string& filter) override;
+    // The next queued answer; -1 (the dialog ended without a button) when none is queued.
+    int RunMessageDlg(CMessageDlg& dlg) override;
+
+    std::deque<int> m_messageDlgAnswers;
+    std::deque<std::string> m_fileAnswers; // empty text: cancelled
+    std::vector<MessageBoxShown> m_messageBoxes;
+    std::vector<MessageDlgShown> m_messageDlgs;
+    std::vector<FileDialogShown> m_fileDialogs;
+    std::vector<std::string> m_openedUrls;
+
+protected:
+    void OpenUrl(const std::string& address) override { m_openedUrls.push_back(address); }
+
+private:
+    std::string NextFileAnswer();
+};

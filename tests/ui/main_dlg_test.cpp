@@ -1,0 +1,304 @@
+#include "app_folder.h"
+#include "fake_desktop.h"
+#include "modal_helper.h"
+#include "platform/reg_util.h"
+#include "platform/time_bean.h"
+#include "ui/dialog_units.h"
+#include "ui/link_list_ctrl.h"
+#include "ui/main_dlg.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+const int kAllControls[] = {1000, 1001, 1002, 1003, 1004, 1006, 1007, 1009, 1010, 1011, 1017,
+                            1018, 1019, 1020, 1025, 1026, 1027, 1028, 1029, 1030, 1032, 1033};
+
+const char* const kPartialLayout = R"(<config>
+  <dialog name="main" width="520" height="400">
+    <item name="1000" x="10" y="20" width="200" height="22"/>
+    <item name="1001" x="220" y="20" width="80" height="24"/>
+    <item name="1007" x="10" y="300" width="120" height="30" visible="false"/>
+    <item name="1009" x="10" y="2" width="200" height="16" align="right"/>
+    <item name="1011" x="10" y="60" width="100" height="16" align="left"/>
+    <item name="1017" x="10" y="340" width="300" height="16" align="CENTER"/>
+    <item name="1025" x="320" y="60" width="180" height="200"/>
+    <item name="1029" x="10" y="100" width="200" height="22"/>
+    <item name="1032" x="10" y="370" width="200" height="20"/>
+  </dialog>
+</config>)";
+
+const std::map<int, QRect> kPartialRects = {
+    {1000, QRect(10, 20, 200, 22)},  {1001, QRect(220, 20, 80, 24)},
+    {1009, QRect(10, 2, 200, 16)},   {1011, QRect(10, 60, 100, 16)},
+    {1017, QRect(10, 340, 300, 16)}, {1025, QRect(320, 60, 180, 200)},
+    {1029, QRect(10, 100, 200, 22)}, {1032, QRect(10, 370, 200, 20)},
+};
+
+// A complete application folder: configuration, texts and the partial layout.
+class MainDlgTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_app.WriteProductConfig(CAppFolder::kProductXml);
+        m_app.WriteLanguage({{10000, "Brimvale Converter"}, {10040, "Codecs"}});
+        m_app.WriteLayout(kPartialLayout);
+        m_app.WriteSettings("[convert]\nRegPath=Software\\Brimvale\n");
+    }
+
+    // The window as the application starts it, minus the modal loop.
+    CMainDlg& Start() {
+        m_pDlg = std::make_unique<CMainDlg>(m_desktop);
+        m_pDlg->OnInitDialog();
+        return *m_pDlg;
+    }
+    QWidget* Control(int nId) const { return m_pDlg->GetControl(nId); }
+    QString Text(int nId) const {
+        if (auto* pLabel = qobject_cast<QLabel*>(Control(nId))) {
+            return pLabel->text();
+        }
+        if (auto* pButton = qobject_cast<QPushButton*>(Control(nId))) {
+            return pButton->text();
+        }
+        return qobject_cast<QLineEdit*>(Control(nId))->text();
+    }
+    QComboBox* ProfileBox() const { return qobject_cast<QComboBox*>(Control(1004)); }
+    std::string Registry(const std::string& name) const {
+        return CRegUtil().GetCStringRegSZValue(RegRoot::CurrentUser, "Software\\Brimvale", name);
+    }
+
+    CAppFolder m_app;
+    CFakeDesktop m_desktop;
+    std::unique_ptr<CMainDlg> m_pDlg;
+};
+
+TEST_F(MainDlgTest, ExactlyTheListedVisibleControlsAreShownAtTheirRectangles) {
+    CMainDlg& dlg = Start();
+    for (const int nId : kAllControls) {
+        ASSERT_NE(Control(nId), nullptr) << nId;
+        const auto listed = kPartialRects.find(nId);
+        EXPECT_EQ(Control(nId)->isHidden(), listed == kPartialRects.end()) << nId;
+        if (listed != kPartialRects.end()) {
+            EXPECT_EQ(Control(nId)->geometry(), listed->second) << nId;
+        }
+    }
+    EXPECT_EQ(dlg.size(), QSize(520, 400));
+    // Once shown, the frame is known and comes off the client area.
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    EXPECT_EQ(dlg.frameGeometry().size(), QSize(520, 400));
+}
+
+TEST_F(MainDlgTest, AlignmentComesFromTheLayout) {
+    Start();
+    const auto align = [this](int nId) {
+        return qobject_cast<QLabel*>(Control(nId))->alignment() & Qt::AlignHorizontal_Mask;
+    };
+    EXPECT_EQ(align(1009), Qt::AlignRight);
+    EXPECT_EQ(align(1011), Qt::AlignLeft);
+    EXPECT_EQ(align(1017), Qt::AlignHCenter);
+}
+
+TEST_F(MainDlgTest, TextsComeFromTheLanguagePackAndTheConfiguration) {
+    CMainDlg& dlg = Start();
+    EXPECT_EQ(dlg.windowTitle(), "Brimvale Converter");
+    const std::map<int, QString> texts = {
+        {1009, "text 10001"}, {1001, "text 10002"}, {1010, "text 10003"},   {1003, "text 10004"},
+        {1011, "text 10005"}, {1007, "text 10007"}, {1017, "text 10014"},   {1028, "text 10022"},
+        {1030, "text 10024"}, {1018, "Codecs"},     {1019, "text 10041"},   {1020, "text 10042"},
+        {1026, ""},           {1027, "text 10044"}, {1029, "find a codec"}, {1032, "Brimvale home"},
+        {1000, ""},           {1002, ""},
+    };
+    for (const auto& [nId, text] : texts) {
+        EXPECT_EQ(Text(nId), text) << nId;
+    }
+    auto* pList = qobject_cast<CLinkListCtrl*>(Control(1025));
+    ASSERT_EQ(pList->count(), 2);
+    EXPECT_EQ(pList->item(1)->text(), "Second link");
+    EXPECT_EQ(pList->viewMode(), QListView::ListMode);
+}
+
+TEST_F(MainDlgTest, TheHomeLinkLooksLikeALink) {
+    Start();
+    QWidget* pLink = Control(1032);
+    EXPECT_EQ(pLink->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    EXPECT_TRUE(pLink->font().underline());
+    EXPECT_TRUE(pLink->font().bold());
+    EXPECT_FALSE(pLink->autoFillBackground());
+    EXPECT_EQ(pLink->cursor().shape(), Qt::PointingHandCursor);
+}
+
+TEST_F(MainDlgTest, TheProfileBoxListsSortedTitlesAndShowsTheSavedName) {
+    const struct {
+        const char* saved;
+        const char* shown;
+    } cases[] = {
+        {"", "Alpha"},    // nothing saved: the catalogue's first title
+        {"   ", "Alpha"}, // blanks count as nothing
+        {"Mid", "Mid"},         {" Zeta ", "Zeta"},
+        {"Retired", "Retired"}, // not in the catalogue: shown as it stands
+    };
+    for (const auto& c : cases) {
+        m_app.WriteSettings(std::string("[convert]\nLastProfileItem=") + c.saved + "\n");
+        Start();
+        QComboBox* pBox = ProfileBox();
+        ASSERT_EQ(pBox->count(), 3) << c.saved;
+        EXPECT_EQ(pBox->itemText(0), "Alpha");
+        EXPECT_EQ(pBox->itemText(1), "Mid");
+        EXPECT_EQ(pBox->itemText(2), "Zeta");
+        EXPECT_EQ(pBox->currentText(), c.shown) << c.saved;
+        m_pDlg.reset();
+    }
+}
+
+TEST_F(MainDlgTest, TheUpdateOfferTakenUpOpensThePageAndRecordsToday) {
+    m_desktop.m_messageDlgAnswers = {2};
+    Start();
+    ASSERT_EQ(m_desktop.m_messageDlgs.size(), 1u);
+    const CFakeDesktop::MessageDlgShown& offer = m_desktop.m_messageDlgs[0];
+    EXPECT_EQ(offer.title, "text 10028");
+    EXPECT_EQ(offer.message, "text 10029");
+    EXPECT_EQ(offer.second, "text 10033");
+    EXPECT_EQ(offer.third, "text 10011");
+    EXPECT_EQ(offer.first, "");
+    EXPECT_EQ(m_desktop.m_openedUrls, std::vector<std::string>{"https://example.com/update"});
+    EXPECT_EQ(Registry("LastUpdateDate"), TimeBean().GetDateString());
+    EXPECT_TRUE(m_desktop.m_messageBoxes.empty());
+
+    // Taken up today: not offered again today.
+    m_pDlg.reset();
+    Start();
+    EXPECT_EQ(m_desktop.m_messageDlgs.size(), 1u);
+}
+
+TEST_F(MainDlgTest, TheUpdateOfferDeclinedRecordsNothingAndComesBack) {
+    for (const int nAnswer : {3, -1}) {
+        m_desktop.m_messageDlgAnswers = {nAnswer};
+        Start();
+        m_pDlg.reset();
+    }
+    EXPECT_EQ(m_desktop.m_messageDlgs.size(), 2u);
+    EXPECT_TRUE(m_desktop.m_openedUrls.empty());
+    EXPECT_EQ(Registry("LastUpdateDate"), "");
+}
+
+TEST_F(MainDlgTest, CaptureModeMakesNoOfferAndCapturesOnTheEleventhTick) {
+    m_app.WriteCaptureSettings("[before-handle]\nscreen-file=" + m_app.Path() + "/shot.png\n");
+    CMainDlg& dlg = Start();
+    QSignalSpy closed(&dlg, &QDialog::finished);
+    EXPECT_TRUE(m_desktop.m_messageDlgs.empty());
+    EXPECT_FALSE(std::filesystem::exists(m_app.ConfigFile("../user")));
+
+    for (int nTick = 1; nTick <= 10; ++nTick) {
+        dlg.OnTimer(CMainDlg::TIMER_CAPTURE);
+    }
+    EXPECT_FALSE(std::filesystem::exists(m_app.Path() + "/shot.png"));
+    EXPECT_EQ(closed.count(), 0);
+    dlg.OnTimer(CMainDlg::TIMER_CAPTURE);
+    EXPECT_EQ(QImage(QString::fromStdString(m_app.Path() + "/shot.png")).size(), QSize(520, 400));
+    EXPECT_EQ(closed.count(), 1);
+}
+
+TEST_F(MainDlgTest, EnterRunsTheSearchInTheSearchBoxAndNothingElsewhere) {
+    CMainDlg& dlg = Start();
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    QSignalSpy searched(qobject_cast<QPushButton*>(Control(1030)), &QPushButton::clicked);
+    QSignalSpy closed(&dlg, &QDialog::finished);
+
+    for (const int nId : {1000, 1001, 1004, 1025}) {
+        Control(nId)->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
+    }
+    EXPECT_EQ(searched.count(), 0);
+    EXPECT_EQ(ProfileBox()->count(), 3) << "Enter must not add the typed name to the list";
+
+    Control(1029)->setFocus();
+    QTest::keyClick(Control(1029), Qt::Key_Return);
+    EXPECT_EQ(searched.count(), 1);
+    EXPECT_EQ(closed.count(), 0);
+    EXPECT_TRUE(dlg.isVisible());
+
+    QTest::keyClick(&dlg, Qt::Key_Escape);
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_FALSE(dlg.isVisible());
+}
+
+TEST_F(MainDlgTest, TheCloseBoxClosesTheWindow) {
+    CMainDlg& dlg = Start();
+    dlg.show();
+    QSignalSpy closed(&dlg, &QDialog::finished);
+    dlg.close();
+    EXPECT_EQ(closed.count(), 1);
+}
+
+TEST_F(MainDlgTest, AboutComesFromTheContextMenuAndF1) {
+    CMainDlg& dlg = Start();
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    std::vector<QString> titles;
+    std::vector<QString> labels;
+    const auto closeAbout = [&](QWidget* pAbout) {
+        titles.push_back(pAbout->windowTitle());
+        for (const QLabel* pLabel : pAbout->findChildren<QLabel*>()) {
+            labels.push_back(pLabel->text());
+        }
+        pAbout->close();
+    };
+
+    WhenModalShown(closeAbout);
+    QTest::keyClick(&dlg, Qt::Key_F1);
+
+    QString entry;
+    QTimer::singleShot(0, [&] {
+        auto* pMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(pMenu, nullptr);
+        entry = pMenu->actions().first()->text();
+        WhenModalShown(closeAbout);
+        pMenu->actions().first()->trigger();
+        pMenu->close();
+    });
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                dlg.mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(&dlg, &menuEvent);
+
+    EXPECT_EQ(entry, "&About Brimvale...");
+    EXPECT_EQ(titles, (std::vector<QString>{"About Brimvale", "About Brimvale"}));
+    EXPECT_NE(std::find(labels.begin(), labels.end(), "Brimvale Version 1.0"), labels.end());
+}
+
+TEST(MainDlgBareTest, WithoutAnyConfigurationTheWindowStillOpens) {
+    CAppFolder app;
+    CFakeDesktop desktop;
+    CMainDlg dlg(desktop);
+    const QSize templateSize = CDialogUnits::ToPixels(dlg.font(), 383, 280);
+    EXPECT_TRUE(dlg.OnInitDialog());
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+
+    EXPECT_EQ(dlg.size(), templateSize);
+    for (const int nId : kAllControls) {
+        EXPECT_TRUE(dlg.GetControl(nId)->isHidden()) << nId;
+    }
+    auto* pBox = qobject_cast<QComboBox*>(dlg.GetControl(1004));
+    EXPECT_EQ(pBox->count(), 0);
+    EXPECT_EQ(pBox->currentText(), "");
+    EXPECT_EQ(qobject_cast<CLinkListCtrl*>(dlg.GetControl(1025))->count(), 0);
+    // No update address: the check is due, but nothing is offered.
+    EXPECT_TRUE(desktop.m_messageDlgs.empty());
+    EXPECT_TRUE(desktop.m_messageBoxes.empty());
+}
+
+} // namespace
