@@ -67,8 +67,10 @@ std::string CFfmpegSupervisor::FindFfmpeg() {
 }
 
 int CFfmpegSupervisor::Prepare() {
+    // SIGTERM, a stop like any other, so the temporary file goes too. The second look at the
+    // parent catches one that died while the request was being made.
     const pid_t parent = getppid();
-    prctl(PR_SET_PDEATHSIG, SIGTERM); // a stop like any other, so the temporary file goes too
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (getppid() != parent) {
         return -1;
     }

@@ -61,6 +61,9 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
 class ConvertChild {
 public:
     ~ConvertChild() {
+        if (m_parent > 0) {
+            KillParent();
+        }
         if (m_pid > 0) {
             kill(-m_pid, SIGKILL);
             waitpid(m_pid, nullptr, 0);
@@ -71,33 +74,43 @@ public:
     }
 
     bool Start(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
-        std::vector<std::string> argv{CONVERT};
-        argv.insert(argv.end(), args.begin(), args.end());
-        std::vector<std::string> envp = Environment(env);
         int fds[2];
         if (pipe(fds) != 0) {
             return false;
         }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        posix_spawnattr_t attr;
-        posix_spawnattr_init(&attr);
-        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
-        posix_spawnattr_setpgroup(&attr, 0);
-        const int rc = posix_spawn(&m_pid, CONVERT.c_str(), &actions, &attr, Pointers(argv).data(),
-                                   Pointers(envp).data());
-        posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attr);
+        m_pid = Spawn(args, env, fds[1]);
         close(fds[1]);
         m_fd = fds[0];
-        if (rc != 0) {
-            m_pid = -1;
+        return m_pid > 0;
+    }
+
+    // Starts convert from a stand-in parent process that lives until KillParent. The caller
+    // must be a subreaper to wait for convert afterwards.
+    bool StartFromParent(const std::vector<std::string>& args) {
+        int fds[2];
+        int pidPipe[2];
+        if (pipe(fds) != 0 || pipe(pidPipe) != 0) {
+            return false;
         }
-        return rc == 0;
+        m_parent = fork();
+        if (m_parent == 0) {
+            const pid_t pid = Spawn(args, {}, fds[1]);
+            [[maybe_unused]] const ssize_t n = write(pidPipe[1], &pid, sizeof pid);
+            pause();
+            _exit(0);
+        }
+        close(fds[1]);
+        close(pidPipe[1]);
+        m_fd = fds[0];
+        const bool bRead = read(pidPipe[0], &m_pid, sizeof m_pid) == sizeof m_pid;
+        close(pidPipe[0]);
+        return bRead && m_pid > 0;
+    }
+
+    void KillParent() {
+        kill(m_parent, SIGKILL);
+        waitpid(m_parent, nullptr, 0);
+        m_parent = -1;
     }
 
     // Reads output until text appears; false at the end of the output.
@@ -124,6 +137,28 @@ public:
     const std::string& Output() const { return m_output; }
 
 private:
+    static pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                       int nOutput) {
+        std::vector<std::string> argv{CONVERT};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<std::string> envp = Environment(env);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, nOutput, 1);
+        posix_spawn_file_actions_adddup2(&actions, nOutput, 2);
+        posix_spawnattr_t attr;
+        posix_spawnattr_init(&attr);
+        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attr, 0);
+        pid_t pid = -1;
+        const int rc = posix_spawn(&pid, CONVERT.c_str(), &actions, &attr, Pointers(argv).data(),
+                                   Pointers(envp).data());
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attr);
+        return rc == 0 ? pid : -1;
+    }
+
     bool ReadSome() {
         char buffer[4096];
         const ssize_t n = read(m_fd, buffer, sizeof buffer);
@@ -135,6 +170,7 @@ private:
     }
 
     pid_t m_pid = -1;
+    pid_t m_parent = -1;
     int m_fd = -1;
     std::string m_output;
 };
@@ -196,12 +232,14 @@ protected:
 
     // Starts a run that takes about twenty seconds (-re reads at the source's own pace) and
     // returns once ffmpeg reports progress, with ffmpeg's pid.
-    pid_t StartSlowRun(ConvertChild& child) {
+    pid_t StartSlowRun(ConvertChild& child, bool bFromParent = false) {
         const std::string longSource = m_dir.File("long.mp4");
         EXPECT_TRUE(testsupport::MakeVideoWithAudio(longSource, 20.0));
         std::filesystem::remove(m_source);
         m_source = longSource;
-        EXPECT_TRUE(child.Start({"-re", "-i", m_source, "-vcodec", "mpeg4", "-y", m_output}));
+        const std::vector<std::string> args{"-re",   "-i", m_source, "-vcodec",
+                                            "mpeg4", "-y", m_output};
+        EXPECT_TRUE(bFromParent ? child.StartFromParent(args) : child.Start(args));
         EXPECT_TRUE(child.ReadUntil("time=")) << child.Output();
         const std::vector<pid_t> children = ChildrenOf(child.Pid());
         EXPECT_EQ(children.size(), 1u);
@@ -373,6 +411,18 @@ TEST_F(ConvertProgramTest, KillingConvertEndsFfmpegToo) {
     prctl(PR_SET_CHILD_SUBREAPER, 0);
     EXPECT_TRUE(WIFSIGNALED(nStatus) && WTERMSIG(nStatus) == SIGKILL);
     EXPECT_FALSE(std::filesystem::exists(m_output));
+}
+
+TEST_F(ConvertProgramTest, ConvertStopsAndCleansUpWhenItsParentDies) {
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    ConvertChild child;
+    const pid_t ffmpeg = StartSlowRun(child, true);
+    ASSERT_GT(ffmpeg, 0);
+    child.KillParent();
+    EXPECT_EQ(child.Wait(), 143) << child.Output();
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
+    EXPECT_FALSE(ProcessExists(ffmpeg));
+    EXPECT_EQ(FilesIn(m_dir.Path()), std::set<std::string>{"long.mp4"});
 }
 
 TEST_F(ConvertProgramTest, AnFfmpegThatIgnoresTheStopIsKilled) {
