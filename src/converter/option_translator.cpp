@@ -13,7 +13,7 @@ constexpr int MAX_DIMENSION = 65535;
 constexpr int MAX_VOLUME = 1000000;
 constexpr size_t MAX_FILE_NAME = 255;
 
-// Options whose next argument is always their value, whatever it looks like.
+// Options that need a value: the next argument, which must not look like an option.
 constexpr std::array VALUE_OPTIONS = {
     "-i",          "-ab",       "-b",         "-acodec",  "-vcodec",   "-vtag",     "-vol",
     "-s",          "-padtop",   "-padbottom", "-padleft", "-padright", "-padcolor", "-croptop",
