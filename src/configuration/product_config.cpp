@@ -24,6 +24,28 @@ CXmlNode FindChildNoCase(const CXmlDocument& xml, CXmlNode parent, const std::st
     return {};
 }
 
+enum class NameMatch { Exact, IgnoreCase };
+
+bool NameMatches(const std::string& nodeName, const char* name, NameMatch match) {
+    return match == NameMatch::Exact ? nodeName == name : CStringUtil::EqualsNoCase(nodeName, name);
+}
+
+// Calls visit(child) for each child of parent with that name, in document order. A missing
+// parent has no children here (GetFirstChild of none would give the document element).
+template <typename Visit>
+void ForEachChildNamed(const CXmlDocument& xml, CXmlNode parent, const char* name, NameMatch match,
+                       Visit visit) {
+    if (parent.IsNone()) {
+        return;
+    }
+    for (CXmlNode child = xml.GetFirstChild(parent); !child.IsNone();
+         child = xml.GetNextSibling(child)) {
+        if (NameMatches(xml.GetNodeName(child), name, match)) {
+            visit(child);
+        }
+    }
+}
+
 CParamPair ReadParamPair(const CXmlDocument& xml, CXmlNode node) {
     return CParamPair(xml.GetAttribute(node, "name"), xml.GetAttribute(node, "value"));
 }
@@ -83,27 +105,13 @@ int CProductConfig::Read(CXmlDocument& xml) {
 }
 
 void CProductConfig::ReadProduct(const CXmlDocument& xml, CXmlNode section) {
-    if (section.IsNone()) {
-        return;
-    }
-    for (CXmlNode child = xml.GetFirstChild(section); !child.IsNone();
-         child = xml.GetNextSibling(child)) {
-        if (CStringUtil::EqualsNoCase(xml.GetNodeName(child), "parameter")) {
-            m_settings.push_back(ReadParamPair(xml, child));
-        }
-    }
+    ForEachChildNamed(xml, section, "parameter", NameMatch::IgnoreCase,
+                      [&](CXmlNode child) { m_settings.push_back(ReadParamPair(xml, child)); });
 }
 
 void CProductConfig::ReadProfiles(const CXmlDocument& xml, CXmlNode section) {
-    if (section.IsNone()) {
-        return;
-    }
-    for (CXmlNode child = xml.GetFirstChild(section); !child.IsNone();
-         child = xml.GetNextSibling(child)) {
-        if (xml.GetNodeName(child) == "item") {
-            AddProfile(xml, child);
-        }
-    }
+    ForEachChildNamed(xml, section, "item", NameMatch::Exact,
+                      [&](CXmlNode child) { AddProfile(xml, child); });
 }
 
 void CProductConfig::AddProfile(const CXmlDocument& xml, CXmlNode item) {
@@ -122,46 +130,31 @@ void CProductConfig::AddProfile(const CXmlDocument& xml, CXmlNode item) {
     std::tie(profile.m_type, profile.m_typeCode) =
         NormaliseProfileType(xml.GetAttribute(item, "type"));
     profile.m_show = CStringUtil::ToBOOL(xml.GetAttribute(item, "show"), true);
-    for (CXmlNode child = xml.GetFirstChild(item); !child.IsNone();
-         child = xml.GetNextSibling(child)) {
-        if (xml.GetNodeName(child) == "parameter") {
-            profile.m_params.push_back(ReadParamPair(xml, child));
-        }
-    }
+    ForEachChildNamed(xml, item, "parameter", NameMatch::Exact, [&](CXmlNode child) {
+        profile.m_params.push_back(ReadParamPair(xml, child));
+    });
     m_profiles.emplace(title, std::move(profile));
 }
 
 void CProductConfig::ReadTopButtons(const CXmlDocument& xml, CXmlNode section) {
-    if (section.IsNone()) {
-        return;
-    }
-    for (CXmlNode child = xml.GetFirstChild(section); !child.IsNone();
-         child = xml.GetNextSibling(child)) {
-        if (xml.GetNodeName(child) == "item") {
-            CTopButton button;
-            button.m_index = CStringUtil::ToInt(xml.GetAttribute(child, "index"), 0);
-            button.m_nameId = CStringUtil::ToInt(xml.GetAttribute(child, "name"), 0);
-            button.m_url = xml.GetAttribute(child, "url");
-            m_topButtons.push_back(button);
-        }
-    }
+    ForEachChildNamed(xml, section, "item", NameMatch::Exact, [&](CXmlNode child) {
+        CTopButton button;
+        button.m_index = CStringUtil::ToInt(xml.GetAttribute(child, "index"), 0);
+        button.m_nameId = CStringUtil::ToInt(xml.GetAttribute(child, "name"), 0);
+        button.m_url = xml.GetAttribute(child, "url");
+        m_topButtons.push_back(button);
+    });
 }
 
 void CProductConfig::ReadAccessories(const CXmlDocument& xml, CXmlNode section) {
-    if (section.IsNone()) {
-        return;
-    }
-    int index = 1;
-    for (CXmlNode child = xml.GetFirstChild(section); !child.IsNone();
-         child = xml.GetNextSibling(child)) {
-        if (xml.GetNodeName(child) == "item") {
-            CAccessoryItem accessory;
-            accessory.m_index = index++;
-            accessory.m_archor = xml.GetAttribute(child, "archor");
-            accessory.m_url = xml.GetAttribute(child, "url");
-            m_accessories.push_back(accessory);
-        }
-    }
+    int index = 1; // the link's place among the accepted items, whatever lies between them
+    ForEachChildNamed(xml, section, "item", NameMatch::Exact, [&](CXmlNode child) {
+        CAccessoryItem accessory;
+        accessory.m_index = index++;
+        accessory.m_archor = xml.GetAttribute(child, "archor");
+        accessory.m_url = xml.GetAttribute(child, "url");
+        m_accessories.push_back(accessory);
+    });
 }
 
 std::string CProductConfig::GetConfigValue(const std::string& key) const {
