@@ -146,7 +146,7 @@ bool CMainDlg::OnInitDialog() {
     m_pLangPack = CLanguagePack::GetInstance();
     m_pProductConfig = CProductConfig::GetInstance();
     m_pLayout = CUiLayout::GetInstance();
-    m_regMarks.SetRegPath(m_config.GetRegPath());
+    m_controller.GetRegistryMarks().SetRegPath(m_config.GetRegPath());
     ApplyTextsAndLayout();
     InitAccessoryList();
     m_bRunning = false;
@@ -321,7 +321,8 @@ void CMainDlg::InitAccessoryList() {
 
 void CMainDlg::OfferUpdate() {
     std::string updateUrl;
-    if (m_regMarks.CheckUpdateDue(updateUrl) == 0 || updateUrl.empty()) {
+    CRegistryMarks& marks = m_controller.GetRegistryMarks();
+    if (marks.CheckUpdateDue(updateUrl) == 0 || updateUrl.empty()) {
         return;
     }
     CMessageDlg dlg;
@@ -331,7 +332,7 @@ void CMainDlg::OfferUpdate() {
                        m_pLangPack->GetValueString(IDS_DECLINE), "");
     if (m_desktop.RunMessageDlg(dlg) == 2) {
         m_desktop.OpenAddress(updateUrl);
-        m_regMarks.SaveLastUpdateDate();
+        marks.SaveLastUpdateDate();
     }
 }
 

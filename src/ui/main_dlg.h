@@ -5,7 +5,7 @@
 #pragma once
 
 #include "configuration/app_config.h"
-#include "configuration/registry_marks.h"
+#include "engine/convert_controller.h"
 
 #include <QDialog>
 #include <QFont>
@@ -112,9 +112,7 @@ private:
     CLanguagePack* m_pLangPack = nullptr;
     CProductConfig* m_pProductConfig = nullptr;
     CAppConfig m_config;
-    // The registry marks belong to the conversion controller; held here until it joins the
-    // window.
-    CRegistryMarks m_regMarks;
+    CConvertController m_controller; // carries the registry marks too
     QProgressBar* m_pProgress = nullptr;
     bool m_bRunning = false;
     QComboBox* m_pProfileCombo = nullptr;

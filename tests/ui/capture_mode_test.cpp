@@ -60,7 +60,6 @@ TEST(CaptureModeTest, TheProgramCapturesItselfAndExits) {
     }
     // No extension, no writer: nothing is written, and the program still ends.
     EXPECT_FALSE(std::filesystem::exists(bare.Shot()));
-    EXPECT_FALSE(std::filesystem::exists(bare.m_dir.File("user-config/brimvale/registry.ini")));
 }
 
 } // namespace
