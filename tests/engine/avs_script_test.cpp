@@ -1,7 +1,7 @@
 #include "engine/avs_script.h"
 
-#include "support/scoped_env.h"
 #include "platform/simple_logger.h"
+#include "support/scoped_env.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# How much Brimvale adds to a conversion and to a probe, against ffmpeg and ffprobe doing the same
+# work directly. Runs are interleaved so both sides see the same machine load.
+#   bench/convert_overhead.sh [RUNS]      (default 5)
+# Prints the median ratio brimvale/direct for each; 1.00 means no overhead.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+runs=${1:-5}
+profile="MP4 H.264 720p (AAC)"
+
+"$root/scripts/bootstrap.sh" >/dev/null
+app="$root/build/app"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state"
+
+echo "bench: making a 30-second 1080p source"
+ffmpeg -hide_banner -loglevel error -y \
+    -f lavfi -i testsrc2=size=1920x1080:rate=30:duration=30 \
+    -f lavfi -i sine=frequency=440:sample_rate=48000:duration=30 \
+    -c:v libx264 -preset ultrafast -crf 18 -c:a aac -ac 2 "$work/source.mkv"
+
+# The converter command line the engine would run, then the ffmpeg arguments convert makes of
+# it. The paths are ours and hold no quotes, so the text form splits safely here.
+command_text=$("$app/brimvale-cli" command --profile "$profile" "$work/source.mkv" "$work/out.mp4")
+eval "set -- $command_text"
+shift # the converter itself
+mapfile -t ffmpeg_args < <("$app/convert" --dry-run "$@")
+ffmpeg_args=("${ffmpeg_args[@]:1:${#ffmpeg_args[@]}-2}" "file:$work/direct.mp4")
+
+now() { date +%s.%N; }
+calc() { awk "BEGIN { print $1 }"; }
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+ratios=()
+for i in $(seq "$runs"); do
+    rm -f "$work/out.mp4" "$work/direct.mp4"
+    t0=$(now)
+    "$app/brimvale-cli" convert --profile "$profile" "$work/source.mkv" "$work/out.mp4" >/dev/null 2>&1
+    t1=$(now)
+    ffmpeg "${ffmpeg_args[@]}" </dev/null >/dev/null 2>&1
+    t2=$(now)
+    a=$(calc "$t1 - $t0")
+    b=$(calc "$t2 - $t1")
+    ratios+=("$(calc "$a / $b")")
+    printf 'run %d: brimvale-cli convert %.2f s, ffmpeg directly %.2f s\n' "$i" "$a" "$b"
+done
+printf 'conversion overhead (median brimvale/ffmpeg over %d runs): %.3f\n' "$runs" \
+    "$(printf '%s\n' "${ratios[@]}" | median)"
+
+probe_ratios=()
+for i in $(seq $((runs * 4))); do
+    t0=$(now)
+    "$app/brimvale-cli" probe "$work/source.mkv" >/dev/null
+    t1=$(now)
+    ffprobe -v error -show_format -show_streams "$work/source.mkv" >/dev/null
+    t2=$(now)
+    probe_ratios+=("$(calc "($t1 - $t0) / ($t2 - $t1)")")
+done
+printf 'probe time (median brimvale-cli probe/ffprobe over %d runs): %.3f\n' $((runs * 4)) \
+    "$(printf '%s\n' "${probe_ratios[@]}" | median)"
