@@ -19,7 +19,10 @@ void OnStopSignal(int) {
     g_stopRequested = true;
 }
 
-constexpr auto POLL_PERIOD = std::chrono::milliseconds(250);
+// The bar is redrawn four times a second; the end of the run is looked for more often, so a
+// script waiting on us does not lose up to a quarter of a second per file.
+constexpr auto DRAW_PERIOD = std::chrono::milliseconds(250);
+constexpr auto FINISH_CHECK_PERIOD = std::chrono::milliseconds(10);
 
 } // namespace
 
@@ -42,6 +45,7 @@ int CCliApp::RunConvert(const std::vector<std::string>& args) {
 
     CProgressBar bar(stderr);
     const auto started = std::chrono::steady_clock::now();
+    auto nextDraw = started;
     CConvertTask* task = controller.GetTask();
     while (!task->m_bFinished) {
         if (g_stopRequested) {
@@ -50,11 +54,14 @@ int CCliApp::RunConvert(const std::vector<std::string>& args) {
             std::fprintf(stderr, "brimvale-cli: stopped; no output was written\n");
             return CLI_STOPPED;
         }
-        const double elapsed =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        const int percent = task->GetProgressPercent();
-        bar.Show(percent, elapsed, CTimeLeftEstimator::EstimateSecondsLeft(elapsed, percent));
-        std::this_thread::sleep_for(POLL_PERIOD);
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= nextDraw) {
+            const double elapsed = std::chrono::duration<double>(now - started).count();
+            const int percent = task->GetProgressPercent();
+            bar.Show(percent, elapsed, CTimeLeftEstimator::EstimateSecondsLeft(elapsed, percent));
+            nextDraw = now + DRAW_PERIOD;
+        }
+        std::this_thread::sleep_for(FINISH_CHECK_PERIOD);
     }
     bar.Finish();
     if (!task->IsSucceeded()) {

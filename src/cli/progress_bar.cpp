@@ -29,7 +29,8 @@ void CProgressBar::Show(int percent, double elapsedSeconds, std::optional<int> s
             return;
         }
         m_nLastPlainSecond = second;
-        std::fprintf(m_stream, "%d%% %s elapsed %s\n", percent, elapsed.c_str(), left.c_str());
+        std::fprintf(m_stream, "%d%% %s elapsed%s%s\n", percent, elapsed.c_str(),
+                     left.empty() ? "" : ", ", left.c_str());
     }
     std::fflush(m_stream);
 }
