@@ -3,6 +3,10 @@
 #pragma once
 
 #include <QApplication>
+#include <QStringList>
+
+#include <string>
+#include <vector>
 
 class CConverterApp {
 public:
@@ -10,6 +14,10 @@ public:
 
     // Runs the start-up and the main window; the process exit code.
     int InitInstance();
+
+    // The command line's files ("brimvale SOURCE", or the paths a file manager's "Open with"
+    // passes) as absolute paths, for the window to take as if they had been dropped on it.
+    static std::vector<std::string> GetSourceArguments(const QStringList& arguments);
 
 private:
     int ExitInstance();

@@ -14,6 +14,7 @@
 
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,24 +33,6 @@ constexpr int kTopButtonIds[5] = {CMainDlg::IDC_TOP_BUTTON1, CMainDlg::IDC_TOP_B
                                   CMainDlg::IDC_TOP_BUTTON5};
 // The capture waits this many ticks of TIMER_CAPTURE and takes its picture on the next one.
 constexpr int kCaptureWaitTicks = 10;
-
-// Text ids of the language pack.
-enum {
-    IDS_TITLE = 10000,
-    IDS_SOURCE_LABEL = 10001,
-    IDS_BROWSE_SOURCE = 10002,
-    IDS_OUTPUT_LABEL = 10003,
-    IDS_BROWSE_OUTPUT = 10004,
-    IDS_PROFILE_LABEL = 10005,
-    IDS_CONVERT = 10007,
-    IDS_DECLINE = 10011,
-    IDS_READY = 10014,
-    IDS_SEARCH_LABEL = 10022,
-    IDS_SEARCH = 10024,
-    IDS_UPDATE_TITLE = 10028,
-    IDS_UPDATE_MESSAGE = 10029,
-    IDS_ACCEPT = 10033,
-};
 
 template <class Control> Control* MakeControl(QWidget* pParent, int nId) {
     Control* pControl = new Control(pParent);
@@ -87,8 +70,10 @@ CMainDlg::CMainDlg(CDesktop& desktop, QWidget* pParent) : QDialog(pParent), m_de
                    Qt::WindowCloseButtonHint);
     setFont(QFont("MS Shell Dlg", 8));
     setWindowTitle("Brimvale");
+    setWindowIcon(QIcon(":/brimvale.svg"));
     setFixedSize(CDialogUnits::ToPixels(font(), TEMPLATE_WIDTH, TEMPLATE_HEIGHT));
     CreateControls();
+    ConnectCommands();
     connect(&m_progressTimer, &QTimer::timeout, this, [this] { OnTimer(TIMER_PROGRESS); });
     connect(&m_captureTimer, &QTimer::timeout, this, [this] { OnTimer(TIMER_CAPTURE); });
 }
@@ -141,6 +126,21 @@ void CMainDlg::CreateControls() {
     m_pSeparator->setPalette(black);
 }
 
+void CMainDlg::ConnectCommands() {
+    connect(m_pBrowseSource, &QPushButton::clicked, this, [this] { OnBrowseSource(); });
+    connect(m_pBrowseOutput, &QPushButton::clicked, this, [this] { OnBrowseOutput(); });
+    connect(m_pOutputEdit, &QLineEdit::textChanged, this, [this] { OnOutputChange(); });
+    // Only a pick from the list counts as a selection; typing a name does not.
+    connect(m_pProfileCombo, &QComboBox::activated, this,
+            [this](int nIndex) { OnProfileSelChange(nIndex); });
+    connect(m_pConvertButton, &QPushButton::clicked, this, [this] { OnConvert(); });
+    for (int i = 0; i < 5; ++i) {
+        connect(m_pTopButtons[i], &QPushButton::clicked, this, [this, i] { OnTopButton(i + 1); });
+    }
+    connect(m_pHomeLink, &CLinkLabel::clicked, this, [this] { OnHomeLink(); });
+    connect(m_pSearchButton, &QPushButton::clicked, this, [this] { OnSearch(); });
+}
+
 bool CMainDlg::OnInitDialog() {
     m_bInitialized = true;
     m_pLangPack = CLanguagePack::GetInstance();
@@ -164,6 +164,14 @@ int CMainDlg::DoModal() {
         OnInitDialog();
     }
     return exec();
+}
+
+std::string CMainDlg::LangText(int nTextId) const {
+    return m_pLangPack->GetValueString(nTextId);
+}
+
+void CMainDlg::SetStatusText(const std::string& text) {
+    m_pStatus->setText(QString::fromStdString(text));
 }
 
 QWidget* CMainDlg::GetControl(int nControlId) const {
@@ -325,15 +333,19 @@ void CMainDlg::OfferUpdate() {
     if (marks.CheckUpdateDue(updateUrl) == 0 || updateUrl.empty()) {
         return;
     }
-    CMessageDlg dlg;
-    dlg.SetTitle(m_pLangPack->GetValueString(IDS_UPDATE_TITLE));
-    dlg.SetMessage(m_pLangPack->GetValueString(IDS_UPDATE_MESSAGE));
-    dlg.SetButtonTexts(m_pLangPack->GetValueString(IDS_ACCEPT),
-                       m_pLangPack->GetValueString(IDS_DECLINE), "");
-    if (m_desktop.RunMessageDlg(dlg) == 2) {
+    if (AskWithMessageDlg(IDS_UPDATE_TITLE, IDS_UPDATE_MESSAGE, IDS_ACCEPT, IDS_DECLINE) == 2) {
         m_desktop.OpenAddress(updateUrl);
         marks.SaveLastUpdateDate();
     }
+}
+
+int CMainDlg::AskWithMessageDlg(int nTitleId, int nMessageId, int nSecondId, int nThirdId) {
+    CMessageDlg dlg;
+    dlg.SetTitle(LangText(nTitleId));
+    dlg.SetMessage(LangText(nMessageId));
+    // No first caption: that button stays hidden.
+    dlg.SetButtonTexts(LangText(nSecondId), LangText(nThirdId), "");
+    return m_desktop.RunMessageDlg(dlg);
 }
 
 void CMainDlg::SetTimer(int nTimerId, int nPeriodMs) {
@@ -354,7 +366,7 @@ void CMainDlg::KillTimer(int nTimerId) {
 
 void CMainDlg::OnTimer(int nTimerId) {
     if (nTimerId == TIMER_PROGRESS) {
-        emit ProgressTimerTick();
+        UpdateProgress();
     } else if (nTimerId == TIMER_CAPTURE) {
         OnCaptureTick();
     }
@@ -369,7 +381,8 @@ void CMainDlg::OnCaptureTick() {
     CWindowCapture::SaveWindowImage(this, m_pLayout->GetDialogWidth(kDialogName),
                                     m_pLayout->GetDialogHeight(kDialogName),
                                     m_pLayout->GetScreenFile());
-    reject();
+    // Unattended: no question, even with a run going (the controller ends it).
+    QDialog::reject();
 }
 
 void CMainDlg::OnSysCommand(int nCommandId) {

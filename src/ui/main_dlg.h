@@ -1,7 +1,7 @@
 // The main window: source, destination and profile boxes, the convert button with its
 // progress, the web links and the search box. CConverterApp runs it modally. Construction,
-// layout and the timers are in main_dlg.cpp; the commands and the conversion run live in
-// files of their own.
+// layout and the timers are in main_dlg.cpp; the source, destination, profile and web commands
+// in main_dlg_commands.cpp; the conversion run in main_dlg_convert.cpp.
 #pragma once
 
 #include "configuration/app_config.h"
@@ -11,7 +11,9 @@
 #include <QFont>
 #include <QTimer>
 
+#include <chrono>
 #include <string>
+#include <vector>
 
 class CDesktop;
 class CLanguagePack;
@@ -21,6 +23,8 @@ class CProductConfig;
 class CUiLayout;
 class QComboBox;
 class QContextMenuEvent;
+class QDragEnterEvent;
+class QDropEvent;
 class QFrame;
 class QKeyEvent;
 class QLabel;
@@ -84,17 +88,83 @@ public:
     // The window's menu commands; ID_SYS_ABOUT shows the About box.
     void OnSysCommand(int nCommandId);
 
-signals:
-    // Each tick of TIMER_PROGRESS; the conversion run polls its task on it.
-    void ProgressTimerTick();
+    // Source, destination, profile and web commands (main_dlg_commands.cpp).
+    void OnBrowseSource();
+    // Takes the first path that names an existing file; folders and the rest are ignored.
+    void OnDropFiles(const std::vector<std::string>& paths);
+    // Checks the extension, proposes the output path and remembers the source's folder.
+    void AcceptSource(const std::string& path);
+    // Replaces destination with the proposed output path for source; returns 1.
+    int PreviewOutputPath(const std::string& source, std::string& destination);
+    void OnBrowseOutput();
+    void OnOutputChange();
+    void OnProfileSelChange(int nIndex);
+    std::string GetProfileName() const;
+    void ShowOpenFailure(const std::string& extension);
+    // The chosen path, or empty text when cancelled. The filter is in "label|patterns|" form.
+    std::string ShowOpenFileDialog(const std::string& title, const std::string& folder,
+                                   const std::string& filter, bool bMultiple);
+    std::string ShowSaveFileDialog(const std::string& title, const std::string& folder,
+                                   const std::string& filter);
+    // nEntry 1 to 5: the top-button entry of that index.
+    void OnTopButton(int nEntry);
+    void OnHomeLink();
+    void OnSearch();
+
+    // The conversion run (main_dlg_convert.cpp): the convert button starts a run or stops it.
+    void OnConvert();
+    bool ValidateInputs();
+    void SetRunning(bool bRunning);
+    // One tick of TIMER_PROGRESS: the bar and the status follow the task until it ends.
+    void UpdateProgress();
+    void ShowConvertFailure(const std::string& extension);
+    bool IsRunning() const { return m_bRunning; }
+
+    // Esc and the close box: while a conversion runs, asks first whether to stop it and quit.
+    void reject() override;
 
 protected:
     void keyPressEvent(QKeyEvent* pEvent) override;
     void contextMenuEvent(QContextMenuEvent* pEvent) override;
     void showEvent(QShowEvent* pEvent) override;
+    void dragEnterEvent(QDragEnterEvent* pEvent) override;
+    void dropEvent(QDropEvent* pEvent) override;
 
 private:
+    // Text ids of the language pack.
+    enum TextId {
+        IDS_TITLE = 10000,
+        IDS_SOURCE_LABEL = 10001,
+        IDS_BROWSE_SOURCE = 10002,
+        IDS_OUTPUT_LABEL = 10003,
+        IDS_BROWSE_OUTPUT = 10004,
+        IDS_PROFILE_LABEL = 10005,
+        IDS_CONVERT = 10007,
+        IDS_STOP = 10008,
+        IDS_DECLINE = 10011,
+        IDS_NO_SOURCE_CAPTION = 10012,
+        IDS_READY = 10014,
+        IDS_SEARCH_LABEL = 10022,
+        IDS_SEARCH = 10024,
+        IDS_CONVERTING = 10025,
+        IDS_FINISHED = 10026,
+        IDS_REFUSED = 10027,
+        IDS_UPDATE_TITLE = 10028,
+        IDS_UPDATE_MESSAGE = 10029,
+        IDS_CANNOT_CONVERT = 10030,
+        IDS_OPEN_FAIL_MESSAGE = 10031,
+        IDS_START_FAIL_MESSAGE = 10032,
+        IDS_ACCEPT = 10033,
+        IDS_FAILED = 10034,
+        IDS_QUIT_TITLE = 10035,
+        IDS_QUIT_MESSAGE = 10036,
+        IDS_CONVERTING_TIME_LEFT = 10037,
+        IDS_STOP_AND_QUIT = 10038,
+        IDS_KEEP_CONVERTING = 10039,
+    };
+
     void CreateControls();
+    void ConnectCommands();
     void ApplyTextsAndLayout();
     void InitHomeLink();
     void ShowSearchExample();
@@ -107,6 +177,11 @@ private:
     void OfferUpdate();
     void OnCaptureTick();
     void OnDestroy();
+    std::string LangText(int nTextId) const;
+    // A question in the message dialog with two buttons; its result code (2: the second).
+    int AskWithMessageDlg(int nTitleId, int nMessageId, int nSecondId, int nThirdId);
+    void SetStatusText(const std::string& text);
+    bool ConfirmStopAndQuit();
 
     CDesktop& m_desktop;
     CLanguagePack* m_pLangPack = nullptr;
@@ -134,6 +209,7 @@ private:
     QFrame* m_pSeparator = nullptr;
     QTimer m_progressTimer;
     QTimer m_captureTimer;
+    std::chrono::steady_clock::time_point m_runStarted; // for the time-left estimate
     bool m_bInitialized = false;
     bool m_bShown = false;
 };

@@ -1,0 +1,159 @@
+// The main window's commands that prepare a conversion (source, destination, profile) and the
+// ones that open web pages.
+#include "configuration/product_config.h"
+#include "engine/output_path_proposer.h"
+#include "platform/file_util.h"
+#include "ui/desktop.h"
+#include "ui/main_dlg.h"
+
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QUrl>
+
+void CMainDlg::OnBrowseSource() {
+    std::string folder = m_config.GetLastSourceDirectory();
+    if (folder.empty() || !CFileUtil::GetIsDirectoryExist(folder)) {
+        folder = m_pProductConfig->GetDefaultInputPath();
+    }
+    const std::string path = ShowOpenFileDialog(LangText(IDS_SOURCE_LABEL), folder,
+                                                m_pProductConfig->GetExtensionFilter(), false);
+    if (!path.empty()) {
+        AcceptSource(path);
+    }
+}
+
+void CMainDlg::dragEnterEvent(QDragEnterEvent* pEvent) {
+    if (pEvent->mimeData()->hasUrls()) {
+        pEvent->acceptProposedAction();
+    }
+}
+
+void CMainDlg::dropEvent(QDropEvent* pEvent) {
+    std::vector<std::string> paths;
+    for (const QUrl& url : pEvent->mimeData()->urls()) {
+        if (url.isLocalFile()) {
+            paths.push_back(url.toLocalFile().toStdString());
+        }
+    }
+    pEvent->acceptProposedAction();
+    OnDropFiles(paths);
+}
+
+void CMainDlg::OnDropFiles(const std::vector<std::string>& paths) {
+    for (const std::string& path : paths) {
+        if (CFileUtil::GetIsFileExist(path)) {
+            AcceptSource(path);
+            return;
+        }
+    }
+}
+
+void CMainDlg::AcceptSource(const std::string& path) {
+    const std::string extension = CFileUtil::GetFileExtension(path);
+    if (!m_pProductConfig->IsExtensionPermitted(extension)) {
+        ShowOpenFailure(extension);
+        SetStatusText(LangText(IDS_REFUSED));
+        return;
+    }
+    std::string destination = m_pOutputEdit->text().toStdString();
+    PreviewOutputPath(path, destination);
+    m_pSourceEdit->setText(QString::fromStdString(path));
+    m_pOutputEdit->setText(QString::fromStdString(destination));
+    m_config.SaveLastSourceDirectory(CFileUtil::GetFileDirectory(path));
+    SetStatusText(LangText(IDS_READY));
+}
+
+int CMainDlg::PreviewOutputPath(const std::string& source, std::string& destination) {
+    const std::string extension =
+        m_pProductConfig->GetProfileParameter("extension", GetProfileName());
+    destination = COutputPathProposer::Propose(source, destination, extension,
+                                               m_pProductConfig->GetRenamePostfix(),
+                                               m_pProductConfig->GetDefaultOutputPath());
+    return 1;
+}
+
+void CMainDlg::OnBrowseOutput() {
+    std::string folder = m_pOutputEdit->text().toStdString();
+    if (folder.empty() || !CFileUtil::GetIsDirectoryExist(folder)) {
+        folder = m_pProductConfig->GetDefaultOutputPath();
+    }
+    const std::string extension =
+        m_pProductConfig->GetProfileParameter("extension", GetProfileName());
+    const std::string pattern = "*." + extension;
+    const std::string chosen =
+        ShowSaveFileDialog(LangText(IDS_OUTPUT_LABEL), folder, pattern + "|" + pattern + "|");
+    if (chosen.empty()) {
+        return;
+    }
+    const std::string chosenFolder = CFileUtil::GetFileDirectory(chosen);
+    if (!CFileUtil::GetIsDirectoryExist(chosenFolder)) {
+        return;
+    }
+    // The profile decides the extension, whatever the user typed.
+    const std::string destination =
+        chosenFolder + "/" + CFileUtil::GetFileTitle(chosen) + "." + extension;
+    m_pOutputEdit->setText(QString::fromStdString(destination));
+    m_config.SaveLastDestDirectory(chosenFolder);
+}
+
+void CMainDlg::OnOutputChange() {
+    const std::string destination = m_pOutputEdit->text().toStdString();
+    if (destination.empty()) {
+        return;
+    }
+    const std::string folder = CFileUtil::GetFileDirectory(destination);
+    // Folder names differ by letter case here, so the comparison is exact.
+    if (CFileUtil::GetIsDirectoryExist(folder) && folder != m_config.GetLastDestDirectory()) {
+        m_config.SaveLastDestDirectory(folder);
+    }
+}
+
+void CMainDlg::OnProfileSelChange(int nIndex) {
+    const std::string name = m_pProfileCombo->itemText(nIndex).toStdString();
+    // Exact: the saved name becomes the box's text at the next start, and profiles are found
+    // by their exact title.
+    if (name != m_config.GetLastProfileItem()) {
+        m_config.SaveLastProfileItem(name);
+    }
+}
+
+std::string CMainDlg::GetProfileName() const {
+    return m_pProfileCombo->currentText().toStdString();
+}
+
+void CMainDlg::ShowOpenFailure(const std::string& extension) {
+    if (AskWithMessageDlg(IDS_CANNOT_CONVERT, IDS_OPEN_FAIL_MESSAGE, IDS_ACCEPT, IDS_DECLINE) ==
+        2) {
+        m_desktop.OpenAddress(m_pProductConfig->GetOpenFailSearchUrl(extension));
+    }
+}
+
+std::string CMainDlg::ShowOpenFileDialog(const std::string& title, const std::string& folder,
+                                         const std::string& filter, bool bMultiple) {
+    return m_desktop.GetOpenFileName(this, title, folder, filter, bMultiple);
+}
+
+std::string CMainDlg::ShowSaveFileDialog(const std::string& title, const std::string& folder,
+                                         const std::string& filter) {
+    return m_desktop.GetSaveFileName(this, title, folder, filter);
+}
+
+void CMainDlg::OnTopButton(int nEntry) {
+    if (const CTopButton* pEntry = m_pProductConfig->GetTopButton(nEntry)) {
+        m_desktop.OpenAddress(pEntry->m_url);
+    }
+}
+
+void CMainDlg::OnHomeLink() {
+    const std::string url = m_pProductConfig->GetHomeUrl();
+    if (!url.empty()) {
+        m_desktop.OpenAddress(url);
+    }
+}
+
+void CMainDlg::OnSearch() {
+    m_desktop.OpenAddress(m_pProductConfig->GetSearchUrl(m_pSearchEdit->text().toStdString()));
+}
