@@ -69,6 +69,13 @@ void CAppFolder::WriteSettings(const std::string& ini) const {
     testsupport::WriteTextFile(ConfigFile("config.ini"), ini);
 }
 
+void CAppFolder::UseShippedConverter() const {
+    const std::string shipped = BRIMVALE_BUILD_APP_DIR;
+    std::filesystem::create_symlink(shipped + "/convert", Path() + "/convert");
+    std::filesystem::copy_file(shipped + "/config/pfile.cf", ConfigFile("pfile.cf"),
+                               std::filesystem::copy_options::overwrite_existing);
+}
+
 void CAppFolder::WriteCaptureSettings(const std::string& ini) const {
     testsupport::WriteTextFile(ConfigFile("before-handle.ini"), ini);
 }

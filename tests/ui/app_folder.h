@@ -23,6 +23,8 @@ public:
     void WriteLanguage(const std::map<int, std::string>& texts = {}) const;
     void WriteSettings(const std::string& ini) const;
     void WriteCaptureSettings(const std::string& ini) const;
+    // The build's converter program and its shipped profile catalogue, for whole conversions.
+    void UseShippedConverter() const;
 
     // A configuration with profiles, top buttons, accessory links and an update address.
     static const char* const kProductXml;

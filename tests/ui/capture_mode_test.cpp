@@ -1,5 +1,6 @@
 // The real program in capture mode: it starts, waits its eleven ticks, writes the picture the
-// capture settings name and exits by itself. The three cases run at once.
+// capture settings name and exits by itself. The cases run at once.
+#include "platform/pro_config_util.h"
 #include "support/test_support.h"
 
 #include <QImage>
@@ -29,24 +30,52 @@ struct CaptureRun {
     }
     std::string Shot() const { return m_dir.File(m_screenFile); }
 
+    // "brimvale SOURCE", run from the folder that holds the source.
+    void GiveSource(const std::string& name) {
+        std::filesystem::create_directories(m_dir.File("media"));
+        testsupport::WriteTextFile(m_dir.File("media/" + name), "the window only checks the name");
+        std::filesystem::copy_file(std::string(BRIMVALE_BUILD_APP_DIR) + "/config/pfile.cf",
+                                   m_dir.File("app/config/pfile.cf"));
+        m_source = name;
+    }
+    std::string LastSourceDirectory() const {
+        CProConfigUtil settings;
+        settings.SetConfigFile(m_dir.File("app/config/config.ini"));
+        return settings.GetPropertyValue("convert", "LastSourceDirectory");
+    }
+
     testsupport::RunResult Start() const {
-        return testsupport::Run({"timeout", "120", "env", "BRIMVALE_APP_DIR=" + m_dir.File("app"),
-                                 "XDG_CONFIG_HOME=" + m_dir.File("user-config"),
-                                 "XDG_STATE_HOME=" + m_dir.File("user-state"),
-                                 "XDG_RUNTIME_DIR=" + m_dir.Path(), "QT_QPA_PLATFORM=offscreen",
-                                 std::string(BRIMVALE_BUILD_APP_DIR) + "/brimvale"});
+        std::vector<std::string> argv = {"timeout",
+                                         "120",
+                                         "env",
+                                         "-C",
+                                         m_source.empty() ? m_dir.Path() : m_dir.File("media"),
+                                         "BRIMVALE_APP_DIR=" + m_dir.File("app"),
+                                         "XDG_CONFIG_HOME=" + m_dir.File("user-config"),
+                                         "XDG_STATE_HOME=" + m_dir.File("user-state"),
+                                         "XDG_RUNTIME_DIR=" + m_dir.Path(),
+                                         "QT_QPA_PLATFORM=offscreen",
+                                         std::string(BRIMVALE_BUILD_APP_DIR) + "/brimvale"};
+        if (!m_source.empty()) {
+            argv.push_back(m_source);
+        }
+        return testsupport::Run(argv);
     }
 
     testsupport::TempDir m_dir;
     std::string m_screenFile;
+    std::string m_source;
 };
 
 TEST(CaptureModeTest, TheProgramCapturesItselfAndExits) {
     const CaptureRun lower("shot.png");
     const CaptureRun upper("shot.PNG");
     const CaptureRun bare("shot");
+    CaptureRun withSource("shot.png");
+    withSource.GiveSource("clip.mkv");
     std::vector<std::future<testsupport::RunResult>> runs;
-    for (const CaptureRun* pRun : {&lower, &upper, &bare}) {
+    for (const CaptureRun* pRun :
+         std::vector<const CaptureRun*>{&lower, &upper, &bare, &withSource}) {
         runs.push_back(std::async(std::launch::async, [pRun] { return pRun->Start(); }));
     }
     for (auto& run : runs) {
@@ -60,6 +89,9 @@ TEST(CaptureModeTest, TheProgramCapturesItselfAndExits) {
     }
     // No extension, no writer: nothing is written, and the program still ends.
     EXPECT_FALSE(std::filesystem::exists(bare.Shot()));
+    // The source named on the command line was taken, as a dropped one is.
+    EXPECT_EQ(withSource.LastSourceDirectory(), withSource.m_dir.File("media"));
+    EXPECT_EQ(lower.LastSourceDirectory(), "");
 }
 
 } // namespace

@@ -1,0 +1,420 @@
+// The window's source, destination, profile and web commands, on a fake desktop: what each
+// shows, proposes and opens, and what it leaves in the settings file.
+#include "app_folder.h"
+#include "configuration/app_config.h"
+#include "fake_desktop.h"
+#include "ui/link_label.h"
+#include "ui/main_dlg.h"
+
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+#include <QUrl>
+#include <QUrlQuery>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// Default folders are filled in per test; the catalogue is sorted Alpha, Zeta.
+const char* const kProductXml = R"xml(<config>
+  <product>
+    <parameter name="CFG_RENAME_POSTFIX" value="_new"/>
+    <parameter name="CFG_EXTENSION_FILTER" value="Videos|*.mkv;*.avi|All files|*|"/>
+    <parameter name="CFG_PERMIT_EXTENSION_LIST" value="mkv,avi,mp4"/>
+    <parameter name="CFG_DEFAULT_INPUT_PATH" value="@IN@"/>
+    <parameter name="CFG_DEFAULT_OUTPUT_PATH" value="@OUT@"/>
+    <parameter name="CFG_SEARCH_TEMPLET" value="https://search.example/?q=%s&amp;lang=en"/>
+    <parameter name="CFG_OPEN_FAIL_SEARCH_TEMPLET" value="https://search.example/open?ext=%s"/>
+    <parameter name="CFG_HOME_URL" value="https://example.com/home"/>
+  </product>
+  <pfile>
+    <item title="Zeta" type="video"><parameter name="extension" value="mp4"/></item>
+    <item title="Alpha" type="video"><parameter name="extension" value="avi"/></item>
+  </pfile>
+  <top-button>
+    <item index="1" name="10040" url="https://example.com/1"/>
+    <item index="2" name="10041" url="mailto:help@example.com"/>
+    <item index="3" name="10042" url="javascript:alert(1)"/>
+    <item index="5" name="10044" url="https://example.com/5"/>
+  </top-button>
+</config>)xml";
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+    text.replace(text.find(from), from.size(), to);
+    return text;
+}
+
+class MainDlgCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* folder : {"in", "out", "src", "other"}) {
+            std::filesystem::create_directories(m_media.File(folder));
+        }
+        m_app.WriteProductConfig(Replace(Replace(kProductXml, "@IN@", m_media.File("in")), "@OUT@",
+                                         m_media.File("out")));
+        m_app.WriteLanguage();
+        testsupport::WriteTextFile(Media("src/movie.avi"), "not really a film");
+    }
+
+    // A window of its own; the previous one goes first, since it releases the singletons.
+    CMainDlg& Start() {
+        m_pDlg.reset();
+        m_pDlg = std::make_unique<CMainDlg>(m_desktop);
+        m_pDlg->OnInitDialog();
+        return *m_pDlg;
+    }
+    std::string Media(const std::string& name) const { return m_media.File(name); }
+    QLineEdit* Edit(int nId) const { return qobject_cast<QLineEdit*>(m_pDlg->GetControl(nId)); }
+    std::string Source() const { return Edit(CMainDlg::IDC_SOURCE_EDIT)->text().toStdString(); }
+    std::string Output() const { return Edit(CMainDlg::IDC_OUTPUT_EDIT)->text().toStdString(); }
+    void SetOutput(const std::string& path) const {
+        Edit(CMainDlg::IDC_OUTPUT_EDIT)->setText(QString::fromStdString(path));
+    }
+    QString Status() const {
+        return qobject_cast<QLabel*>(m_pDlg->GetControl(CMainDlg::IDC_STATUS))->text();
+    }
+    QComboBox* ProfileBox() const {
+        return qobject_cast<QComboBox*>(m_pDlg->GetControl(CMainDlg::IDC_PROFILE_COMBO));
+    }
+    void Click(int nId) const { qobject_cast<QAbstractButton*>(m_pDlg->GetControl(nId))->click(); }
+    void Drop(const std::vector<std::string>& paths) const {
+        QList<QUrl> urls;
+        for (const std::string& path : paths) {
+            urls << QUrl::fromLocalFile(QString::fromStdString(path));
+        }
+        QMimeData data;
+        data.setUrls(urls);
+        // As a drag does it: the window takes the drag when it enters, then gets the drop.
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(m_pDlg.get(), &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(m_pDlg.get(), &drop);
+    }
+    // Changes when the settings file is written once, since a save renames a new file in.
+    ino_t SettingsFileId() const {
+        struct stat info {};
+        return ::stat(m_app.ConfigFile("config.ini").c_str(), &info) == 0 ? info.st_ino : 0;
+    }
+
+    CAppFolder m_app;
+    testsupport::TempDir m_media;
+    CFakeDesktop m_desktop;
+    std::unique_ptr<CMainDlg> m_pDlg;
+};
+
+TEST_F(MainDlgCommandsTest, OnlyPermittedExtensionsAreAccepted) {
+    const struct {
+        const char* name;
+        bool bAccepted;
+    } cases[] = {
+        {"clip.mkv", true},
+        {"clip.MKV", false}, // the list is matched exactly
+        {"notes.txt", false},
+        {"noextension", false},
+    };
+    for (const auto& c : cases) {
+        m_desktop = CFakeDesktop();
+        std::filesystem::remove(m_app.ConfigFile("config.ini"));
+        const std::string path = Media(std::string("src/") + c.name);
+        testsupport::WriteTextFile(path, "x");
+        Start();
+        m_desktop.m_fileAnswers = {path};
+        Click(CMainDlg::IDC_BROWSE_SOURCE);
+
+        EXPECT_EQ(Source(), c.bAccepted ? path : "") << c.name;
+        EXPECT_EQ(CAppConfig().GetLastSourceDirectory(), c.bAccepted ? Media("src") : "") << c.name;
+        EXPECT_EQ(Status(), c.bAccepted ? "text 10014" : "text 10027") << c.name;
+        ASSERT_EQ(m_desktop.m_messageDlgs.size(), c.bAccepted ? 0u : 1u) << c.name;
+        if (!c.bAccepted) {
+            EXPECT_EQ(Output(), "");
+            EXPECT_FALSE(std::filesystem::exists(m_app.ConfigFile("config.ini")));
+            const CFakeDesktop::MessageDlgShown& refusal = m_desktop.m_messageDlgs[0];
+            EXPECT_EQ(refusal.title, "text 10030");
+            EXPECT_EQ(refusal.message, "text 10031");
+            EXPECT_EQ(refusal.second, "text 10033");
+            EXPECT_EQ(refusal.third, "text 10011");
+            EXPECT_EQ(refusal.first, "");
+        }
+    }
+}
+
+TEST_F(MainDlgCommandsTest, TheRefusedSourceDialogCanSearchForTheExtension) {
+    testsupport::WriteTextFile(Media("src/odd file.x&y"), "x");
+    m_desktop.m_messageDlgAnswers = {2, 3};
+    Start();
+    m_pDlg->AcceptSource(Media("src/odd file.x&y"));
+    m_pDlg->AcceptSource(Media("src/odd file.x&y"));
+    EXPECT_EQ(m_desktop.m_openedUrls,
+              std::vector<std::string>{"https://search.example/open?ext=x%26y"});
+}
+
+TEST_F(MainDlgCommandsTest, TheSourceDialogStartsInTheLastFolderWhileItExists) {
+    const struct {
+        std::string saved;
+        std::string start;
+    } cases[] = {
+        {"", Media("in")},
+        {Media("other"), Media("other")},
+        {Media("deleted"), Media("in")},
+        {Media("src/movie.avi"), Media("in")}, // a file is no folder
+    };
+    for (const auto& c : cases) {
+        m_desktop = CFakeDesktop();
+        m_app.WriteSettings("[convert]\nLastSourceDirectory=" + c.saved + "\n");
+        Start();
+        Click(CMainDlg::IDC_BROWSE_SOURCE); // cancelled: nothing changes
+        ASSERT_EQ(m_desktop.m_fileDialogs.size(), 1u);
+        const CFakeDesktop::FileDialogShown& shown = m_desktop.m_fileDialogs[0];
+        EXPECT_EQ(shown.folder, c.start) << c.saved;
+        EXPECT_EQ(shown.title, "text 10001");
+        EXPECT_EQ(shown.filter, "Videos|*.mkv;*.avi|All files|*|");
+        EXPECT_FALSE(shown.bSave);
+        EXPECT_FALSE(shown.bMultiple);
+        EXPECT_EQ(Source(), "");
+        EXPECT_EQ(CAppConfig().GetLastSourceDirectory(), c.saved);
+    }
+}
+
+TEST_F(MainDlgCommandsTest, TheProposalTakesTheFirstFreeName) {
+    const struct {
+        std::vector<const char*> existing;
+        const char* proposed;
+    } cases[] = {
+        {{}, "src/movie.mp4"},
+        {{"movie.mp4"}, "src/movie_new.mp4"},
+        {{"movie.mp4", "movie_new.mp4"}, "src/movie_new(1).mp4"},
+        {{"movie.mp4", "movie_new.mp4", "movie_new(1).mp4"}, "src/movie_new(2).mp4"},
+    };
+    for (const auto& c : cases) {
+        for (const char* name : c.existing) {
+            testsupport::WriteTextFile(Media("src/") + name, "taken");
+        }
+        Start();
+        ProfileBox()->setEditText("Zeta");
+        m_pDlg->AcceptSource(Media("src/movie.avi"));
+        EXPECT_EQ(Output(), Media(c.proposed));
+        EXPECT_EQ(Source(), Media("src/movie.avi"));
+    }
+}
+
+TEST_F(MainDlgCommandsTest, TheProposedFolderIsTheDestinationsOrTheSourcesWhenWritable) {
+    Start();
+    ProfileBox()->setEditText("Zeta");
+    // A destination already chosen keeps its folder; title and extension follow the source.
+    SetOutput(Media("other/old name.mkv"));
+    m_pDlg->AcceptSource(Media("src/movie.avi"));
+    EXPECT_EQ(Output(), Media("other/movie.mp4"));
+
+    // A folder that is gone falls back to the default output folder.
+    SetOutput(Media("gone/movie.mp4"));
+    m_pDlg->AcceptSource(Media("src/movie.avi"));
+    EXPECT_EQ(Output(), Media("out/movie.mp4"));
+
+    // No profile of that name: no extension.
+    ProfileBox()->setEditText("Retired");
+    SetOutput("");
+    m_pDlg->AcceptSource(Media("src/movie.avi"));
+    EXPECT_EQ(Output(), Media("src/movie."));
+}
+
+TEST_F(MainDlgCommandsTest, AReadOnlySourceFolderSendsTheProposalToTheDefaultFolder) {
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "root may write into any folder";
+    }
+    std::filesystem::permissions(Media("src"), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::remove);
+    Start();
+    ProfileBox()->setEditText("Alpha");
+    m_pDlg->AcceptSource(Media("src/movie.avi"));
+    std::filesystem::permissions(Media("src"), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+    EXPECT_EQ(Output(), Media("out/movie.avi"));
+}
+
+TEST_F(MainDlgCommandsTest, ADropTakesTheFirstExistingFile) {
+    testsupport::WriteTextFile(Media("src/second.mkv"), "x");
+    testsupport::WriteTextFile(Media("src/third.mkv"), "x");
+    const struct {
+        std::vector<std::string> dropped;
+        std::string taken;
+    } cases[] = {
+        {{Media("other"), Media("src/movie.avi")}, Media("src/movie.avi")},
+        {{Media("src/missing.mkv"), Media("src/second.mkv"), Media("src/third.mkv")},
+         Media("src/second.mkv")},
+        {{Media("src/third.mkv"), Media("src/second.mkv"), Media("src/movie.avi")},
+         Media("src/third.mkv")},
+        {{Media("other"), Media("in")}, ""},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(m_app.ConfigFile("config.ini"));
+        Start();
+        Drop(c.dropped);
+        EXPECT_EQ(Source(), c.taken) << c.dropped.size() << " dropped";
+        EXPECT_EQ(CAppConfig().GetLastSourceDirectory(), c.taken.empty() ? "" : Media("src"));
+        EXPECT_EQ(Output().empty(), c.taken.empty());
+    }
+    EXPECT_TRUE(m_desktop.m_messageDlgs.empty());
+}
+
+TEST_F(MainDlgCommandsTest, EveryAcceptedSourceStoresItsFolder) {
+    Start();
+    for (const char* name : {"src/movie.avi", "other/b.mkv", "other/c.mkv", "src/movie.avi"}) {
+        testsupport::WriteTextFile(Media(name), "x");
+        Drop({Media(name)});
+        EXPECT_EQ(CAppConfig().GetLastSourceDirectory(),
+                  std::filesystem::path(Media(name)).parent_path().string());
+    }
+}
+
+TEST_F(MainDlgCommandsTest, ATypedDestinationStoresOnlyAnExistingDifferentFolder) {
+    std::filesystem::create_directories(Media("Other"));
+    m_app.WriteSettings("[convert]\nLastDestDirectory=" + Media("out") + "\n");
+    const struct {
+        std::string typed;
+        std::string stored;
+        bool bWritten;
+    } cases[] = {
+        {Media("out/same.mp4"), Media("out"), false},
+        {Media("nowhere/x.mp4"), Media("out"), false},
+        {"", Media("out"), false},
+        {Media("other/x.mp4"), Media("other"), true},
+        {Media("other/y.mp4"), Media("other"), false},
+        // Another folder on this file system, though the names differ only in letter case.
+        {Media("Other/x.mp4"), Media("Other"), true},
+    };
+    Start();
+    for (const auto& c : cases) {
+        const ino_t before = SettingsFileId();
+        SetOutput(c.typed);
+        EXPECT_EQ(CAppConfig().GetLastDestDirectory(), c.stored) << c.typed;
+        EXPECT_EQ(SettingsFileId() != before, c.bWritten) << c.typed;
+    }
+}
+
+TEST_F(MainDlgCommandsTest, TheOutputDialogTakesTheFolderAndTitleAndKeepsTheProfilesExtension) {
+    Start();
+    ProfileBox()->setEditText("Zeta");
+    SetOutput(Media("src/movie.mp4"));
+    m_desktop.m_fileAnswers = {"", Media("nowhere/clip.avi"), Media("other/clip.avi")};
+
+    Click(CMainDlg::IDC_BROWSE_OUTPUT); // cancelled
+    Click(CMainDlg::IDC_BROWSE_OUTPUT); // a folder that does not exist
+    EXPECT_EQ(Output(), Media("src/movie.mp4"));
+    EXPECT_EQ(CAppConfig().GetLastDestDirectory(), Media("src"));
+
+    Click(CMainDlg::IDC_BROWSE_OUTPUT);
+    EXPECT_EQ(Output(), Media("other/clip.mp4"));
+    EXPECT_EQ(CAppConfig().GetLastDestDirectory(), Media("other"));
+
+    ASSERT_EQ(m_desktop.m_fileDialogs.size(), 3u);
+    const CFakeDesktop::FileDialogShown& shown = m_desktop.m_fileDialogs[0];
+    EXPECT_TRUE(shown.bSave);
+    EXPECT_EQ(shown.title, "text 10003");
+    EXPECT_EQ(shown.filter, "*.mp4|*.mp4|");
+    EXPECT_EQ(shown.folder, Media("out")); // the box holds a file, not a folder
+
+    ProfileBox()->setEditText("Retired");
+    Click(CMainDlg::IDC_BROWSE_OUTPUT);
+    EXPECT_EQ(m_desktop.m_fileDialogs.back().filter, "*.|*.|");
+}
+
+TEST_F(MainDlgCommandsTest, PickingAProfileStoresItOnlyWhenTheNameDiffers) {
+    m_app.WriteSettings("[convert]\nLastProfileItem=Zeta\n");
+    Start();
+    QComboBox* pBox = ProfileBox();
+    const auto pick = [pBox](const QString& name) {
+        pBox->setCurrentIndex(pBox->findText(name));
+        emit pBox->activated(pBox->currentIndex());
+    };
+
+    ino_t before = SettingsFileId();
+    pick("Zeta");
+    EXPECT_EQ(SettingsFileId(), before);
+
+    pick("Alpha");
+    EXPECT_EQ(CAppConfig().GetLastProfileItem(), "Alpha");
+
+    // Titles are told apart by letter case, so a name saved in other case is replaced.
+    m_app.WriteSettings("[convert]\nLastProfileItem=ZETA\n");
+    pick("Zeta");
+    EXPECT_EQ(CAppConfig().GetLastProfileItem(), "Zeta");
+
+    // Typing a name is no pick.
+    before = SettingsFileId();
+    pBox->setEditText("Alp");
+    EXPECT_EQ(SettingsFileId(), before);
+}
+
+TEST_F(MainDlgCommandsTest, TopButtonsAndTheHomeLinkOpenOnlyAllowedAddresses) {
+    Start();
+    for (const int nId :
+         {CMainDlg::IDC_TOP_BUTTON1, CMainDlg::IDC_TOP_BUTTON2, CMainDlg::IDC_TOP_BUTTON3,
+          CMainDlg::IDC_TOP_BUTTON4, CMainDlg::IDC_TOP_BUTTON5}) {
+        Click(nId);
+    }
+    // Entry 3's script address is refused, entry 4 does not exist.
+    EXPECT_EQ(m_desktop.m_openedUrls,
+              (std::vector<std::string>{"https://example.com/1", "mailto:help@example.com",
+                                        "https://example.com/5"}));
+
+    m_desktop.m_openedUrls.clear();
+    emit qobject_cast<CLinkLabel*>(m_pDlg->GetControl(CMainDlg::IDC_HOME_LINK))->clicked();
+    EXPECT_EQ(m_desktop.m_openedUrls, std::vector<std::string>{"https://example.com/home"});
+}
+
+TEST_F(MainDlgCommandsTest, TheSearchTextArrivesEncodedAndRoundTrips) {
+    const struct {
+        QString typed;
+        const char* query;
+    } cases[] = {
+        {"mkv to mp4", "mkv%20to%20mp4"},
+        {"a&b=c#d+e/f?", "a%26b%3Dc%23d%2Be%2Ff%3F"},
+        {"100%d %s", "100%25d%20%25s"},
+        {QString::fromUtf8("Größe ü"), "Gr%C3%B6%C3%9Fe%20%C3%BC"},
+        {"", ""},
+    };
+    Start();
+    for (const auto& c : cases) {
+        m_desktop.m_openedUrls.clear();
+        Edit(CMainDlg::IDC_SEARCH_EDIT)->setText(c.typed);
+        Click(CMainDlg::IDC_SEARCH_BUTTON);
+        ASSERT_EQ(m_desktop.m_openedUrls.size(), 1u) << c.query;
+        const std::string& opened = m_desktop.m_openedUrls[0];
+        EXPECT_EQ(opened, std::string("https://search.example/?q=") + c.query + "&lang=en");
+        const QUrlQuery query(QUrl(QString::fromStdString(opened)));
+        EXPECT_EQ(query.queryItemValue("q", QUrl::FullyDecoded), c.typed);
+        EXPECT_EQ(query.queryItemValue("lang"), "en");
+    }
+}
+
+TEST_F(MainDlgCommandsTest, EnterInTheSearchBoxSearches) {
+    m_app.WriteLayout(R"(<config><dialog name="main" width="400" height="300">
+        <item name="1029" x="10" y="10" width="200" height="22"/>
+    </dialog></config>)");
+    CMainDlg& dlg = Start();
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    QLineEdit* pSearch = Edit(CMainDlg::IDC_SEARCH_EDIT);
+    pSearch->setText("flac");
+    pSearch->setFocus();
+    QTest::keyClick(pSearch, Qt::Key_Return);
+    EXPECT_EQ(m_desktop.m_openedUrls,
+              std::vector<std::string>{"https://search.example/?q=flac&lang=en"});
+    EXPECT_TRUE(dlg.isVisible());
+}
+
+} // namespace

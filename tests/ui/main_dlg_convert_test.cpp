@@ -1,0 +1,302 @@
+// Conversions run from the window with the build's real converter: the idle and converting
+// states, the progress ticks, refusals, failures, the stop and closing during a run.
+#include "app_folder.h"
+#include "fake_desktop.h"
+#include "ui/main_dlg.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <dirent.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const kQuickProfile = "MP4 H.264";
+// Upscaling a long source to 1080p keeps the converter busy for many seconds.
+const char* const kSlowProfile = "MP4 H.264 1080p (AAC)";
+const int kInputs[] = {CMainDlg::IDC_OUTPUT_EDIT, CMainDlg::IDC_SOURCE_EDIT,
+                       CMainDlg::IDC_BROWSE_OUTPUT, CMainDlg::IDC_BROWSE_SOURCE,
+                       CMainDlg::IDC_PROFILE_COMBO};
+
+class MainDlgConvertTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_app.UseShippedConverter();
+        m_app.WriteLanguage(
+            {{10025, "at %d%%"}, {10034, "failed: %s"}, {10037, "at %d%%, %s left"}});
+        m_app.WriteSettings("[convert]\nRegPath=Software\\Brimvale\\Test\n");
+        ASSERT_TRUE(testsupport::MakeVideoWithAudio(Media("clip.mkv")));
+    }
+    void TearDown() override {
+        m_pDlg.reset();
+        EXPECT_EQ(CountConverters(), 0) << "a converter outlived the window";
+    }
+
+    // A window of its own; the previous one goes first, since it releases the singletons.
+    CMainDlg& Start() {
+        m_pDlg.reset();
+        m_pDlg = std::make_unique<CMainDlg>(m_desktop);
+        m_pDlg->OnInitDialog();
+        return *m_pDlg;
+    }
+    // The source accepted with the profile, as a drop would.
+    CMainDlg& StartWith(const std::string& source, const char* profile) {
+        Start();
+        Profile()->setEditText(profile);
+        m_pDlg->OnDropFiles({source});
+        return *m_pDlg;
+    }
+    // 60 s of a small picture, quick to make.
+    std::string MakeLongSource() const {
+        const std::string path = Media("long.mkv");
+        EXPECT_TRUE(testsupport::MakeMediaFixture(
+            {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=10:duration=60", "-f", "lavfi", "-i",
+             "sine=frequency=440:sample_rate=44100:duration=60", "-ac", "2", "-shortest", "-c:v",
+             "mpeg4", "-c:a", "pcm_s16le"},
+            path));
+        return path;
+    }
+
+    std::string Media(const std::string& name) const { return m_media.File(name); }
+    QWidget* Control(int nId) const { return m_pDlg->GetControl(nId); }
+    QLineEdit* Edit(int nId) const { return qobject_cast<QLineEdit*>(Control(nId)); }
+    QComboBox* Profile() const { return qobject_cast<QComboBox*>(Control(1004)); }
+    std::string Output() const { return Edit(CMainDlg::IDC_OUTPUT_EDIT)->text().toStdString(); }
+    QString Status() const { return qobject_cast<QLabel*>(Control(CMainDlg::IDC_STATUS))->text(); }
+    QString Caption() const {
+        return qobject_cast<QPushButton*>(Control(CMainDlg::IDC_CONVERT))->text();
+    }
+    int Bar() const {
+        return qobject_cast<QProgressBar*>(Control(CMainDlg::IDC_PROGRESS))->value();
+    }
+    void Convert() const { qobject_cast<QPushButton*>(Control(CMainDlg::IDC_CONVERT))->click(); }
+    void ExpectIdle(const char* context) const {
+        EXPECT_FALSE(m_pDlg->IsRunning()) << context;
+        EXPECT_EQ(Caption(), "text 10007") << context;
+        for (const int nId : kInputs) {
+            EXPECT_TRUE(Control(nId)->isEnabled()) << context << ", control " << nId;
+        }
+    }
+
+    // Ticks the progress timer until done says so or the run ends; false when time ran out.
+    // The bar's positions are collected on the way.
+    bool TickUntil(const std::function<bool()>& done, std::vector<int>* pBar = nullptr) const {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+        while (std::chrono::steady_clock::now() < deadline) {
+            m_pDlg->OnTimer(CMainDlg::TIMER_PROGRESS);
+            if (pBar != nullptr) {
+                pBar->push_back(Bar());
+            }
+            if (done() || !m_pDlg->IsRunning()) {
+                return true;
+            }
+            QTest::qWait(50);
+        }
+        return false;
+    }
+
+    // Processes whose command line names the media folder: the converter and its ffmpeg.
+    int CountConverters() const {
+        int count = 0;
+        DIR* proc = opendir("/proc");
+        while (dirent* entry = readdir(proc)) {
+            std::ifstream cmdline(std::string("/proc/") + entry->d_name + "/cmdline");
+            const std::string content((std::istreambuf_iterator<char>(cmdline)),
+                                      std::istreambuf_iterator<char>());
+            if (content.find(m_media.Path()) != std::string::npos) {
+                ++count;
+            }
+        }
+        closedir(proc);
+        return count;
+    }
+
+    CAppFolder m_app;
+    testsupport::TempDir m_media;
+    CFakeDesktop m_desktop;
+    std::unique_ptr<CMainDlg> m_pDlg;
+};
+
+TEST_F(MainDlgConvertTest, AWholeRunFromTheWindow) {
+    StartWith(Media("clip.mkv"), kQuickProfile);
+    const std::string proposed = Output();
+    ASSERT_EQ(proposed, Media("clip.mp4"));
+    // Taken after the proposal: the run picks a free name of its own and says so.
+    testsupport::WriteTextFile(proposed, "keep me");
+
+    Convert();
+    ASSERT_TRUE(m_pDlg->IsRunning()) << Status().toStdString();
+    EXPECT_EQ(Caption(), "text 10008");
+    for (const int nId : kInputs) {
+        EXPECT_FALSE(Control(nId)->isEnabled()) << nId;
+    }
+    EXPECT_TRUE(Control(CMainDlg::IDC_CONVERT)->isEnabled());
+    EXPECT_EQ(Bar(), 0);
+    const std::string chosen = Output();
+    EXPECT_NE(chosen, proposed);
+    EXPECT_EQ(std::filesystem::path(chosen).parent_path(), m_media.Path());
+
+    std::vector<int> bar;
+    ASSERT_TRUE(TickUntil([] { return false; }, &bar));
+    EXPECT_TRUE(std::is_sorted(bar.begin(), bar.end()));
+    EXPECT_EQ(Bar(), 100);
+    EXPECT_EQ(Status(), "text 10026");
+    ExpectIdle("after the run");
+    EXPECT_TRUE(std::filesystem::file_size(chosen) > 0);
+    EXPECT_EQ(testsupport::ReadTextFile(proposed), "keep me");
+}
+
+TEST_F(MainDlgConvertTest, AStopEndsTheConverterAndANewStartWorksAtOnce) {
+    StartWith(MakeLongSource(), kSlowProfile);
+    const std::string output = Output();
+    Convert();
+    ASSERT_TRUE(m_pDlg->IsRunning()) << Status().toStdString();
+
+    // First the bare percentage, then, once the run has settled, the time left as well.
+    const QRegularExpression percentOnly("^at \\d+%$");
+    const QRegularExpression timeLeft("^at (\\d+)%, \\d+:\\d\\d left$");
+    bool bSawPercentOnly = false;
+    ASSERT_TRUE(TickUntil([&] {
+        bSawPercentOnly = bSawPercentOnly || percentOnly.match(Status()).hasMatch();
+        return timeLeft.match(Status()).hasMatch();
+    }));
+    ASSERT_TRUE(m_pDlg->IsRunning()) << "the slow run ended early: " << Status().toStdString();
+    EXPECT_TRUE(bSawPercentOnly);
+    EXPECT_EQ(Bar(), timeLeft.match(Status()).captured(1).toInt());
+    EXPECT_GT(Bar(), 0);
+    EXPECT_GT(CountConverters(), 0);
+
+    const int nBarAtStop = Bar();
+    Convert();
+    EXPECT_EQ(Status(), "text 10014");
+    EXPECT_EQ(Bar(), nBarAtStop);
+    ExpectIdle("after the stop");
+    EXPECT_EQ(CountConverters(), 0);
+    EXPECT_FALSE(std::filesystem::exists(output)) << "a stopped run leaves no output";
+
+    Convert();
+    EXPECT_TRUE(m_pDlg->IsRunning()) << Status().toStdString();
+    EXPECT_EQ(Bar(), 0);
+}
+
+TEST_F(MainDlgConvertTest, ARefusedStartOffersASearchForTheExtension) {
+    ASSERT_TRUE(testsupport::MakeVideoOnly(Media("silent.mkv")));
+    StartWith(Media("silent.mkv"), "MP3 audio 192 kbit/s");
+    ASSERT_EQ(Output(), Media("silent.mp3"));
+    m_desktop.m_messageDlgAnswers = {2};
+    Convert();
+
+    ASSERT_EQ(m_desktop.m_messageDlgs.size(), 1u);
+    const CFakeDesktop::MessageDlgShown& failure = m_desktop.m_messageDlgs[0];
+    EXPECT_EQ(failure.title, "text 10030");
+    EXPECT_EQ(failure.message, "text 10032");
+    EXPECT_EQ(failure.second, "text 10033");
+    EXPECT_EQ(failure.third, "text 10011");
+    EXPECT_EQ(failure.first, "");
+    EXPECT_EQ(m_desktop.m_openedUrls,
+              std::vector<std::string>{"https://duckduckgo.com/?q=ffmpeg+convert+mkv+file"});
+    EXPECT_EQ(Status(), "text 10027");
+    ExpectIdle("after the refusal");
+    EXPECT_EQ(Output(), Media("silent.mp3"));
+}
+
+TEST_F(MainDlgConvertTest, NoStartWithoutASourceFileOrADestination) {
+    std::filesystem::create_directories(Media("folder.mkv"));
+    const struct {
+        std::string source;
+        std::string destination;
+        bool bMessageBox;
+    } cases[] = {
+        {"", Media("out.mp4"), true},
+        {Media("missing.mkv"), Media("out.mp4"), true},
+        {Media("folder.mkv"), Media("out.mp4"), true}, // a folder is no source file
+        {Media("clip.mkv"), "", false},
+    };
+    Start();
+    for (const auto& c : cases) {
+        m_desktop = CFakeDesktop();
+        Edit(CMainDlg::IDC_SOURCE_EDIT)->setText(QString::fromStdString(c.source));
+        Edit(CMainDlg::IDC_OUTPUT_EDIT)->setText(QString::fromStdString(c.destination));
+        Convert();
+        EXPECT_EQ(Status(), "text 10027") << c.source;
+        ExpectIdle(c.source.c_str());
+        ASSERT_EQ(m_desktop.m_messageBoxes.size(), c.bMessageBox ? 1u : 0u) << c.source;
+        if (c.bMessageBox) {
+            EXPECT_EQ(m_desktop.m_messageBoxes[0].text, "text 10030");
+            EXPECT_EQ(m_desktop.m_messageBoxes[0].caption, "text 10012");
+            EXPECT_EQ(m_desktop.m_messageBoxes[0].icon, MessageIcon::Information);
+        }
+        EXPECT_TRUE(m_desktop.m_messageDlgs.empty());
+    }
+}
+
+TEST_F(MainDlgConvertTest, AFailedRunSaysSoWithTheConvertersError) {
+    StartWith(Media("clip.mkv"), kQuickProfile);
+    Edit(CMainDlg::IDC_OUTPUT_EDIT)->setText(QString::fromStdString(Media("missing/clip.mp4")));
+    Convert();
+    ASSERT_TRUE(m_pDlg->IsRunning()) << Status().toStdString();
+    ASSERT_TRUE(TickUntil([] { return false; }));
+
+    EXPECT_TRUE(Status().startsWith("failed: ")) << Status().toStdString();
+    EXPECT_GT(Status().size(), QString("failed: ").size()) << "the converter's error is shown";
+    EXPECT_NE(Bar(), 100);
+    ExpectIdle("after the failure");
+    EXPECT_TRUE(m_desktop.m_messageDlgs.empty());
+}
+
+TEST_F(MainDlgConvertTest, ClosingDuringARunAsksAndStopsOnlyWhenTold) {
+    CMainDlg& dlg = StartWith(MakeLongSource(), kSlowProfile);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    QSignalSpy closed(&dlg, &QDialog::finished);
+    Convert();
+    ASSERT_TRUE(dlg.IsRunning()) << Status().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return CountConverters() > 0; }, 10000));
+
+    // Esc, answered "keep converting" and then without a button: the run goes on.
+    m_desktop.m_messageDlgAnswers = {3};
+    QTest::keyClick(&dlg, Qt::Key_Escape);
+    dlg.close();
+    ASSERT_EQ(m_desktop.m_messageDlgs.size(), 2u);
+    const CFakeDesktop::MessageDlgShown& question = m_desktop.m_messageDlgs[0];
+    EXPECT_EQ(question.title, "text 10035");
+    EXPECT_EQ(question.message, "text 10036");
+    EXPECT_EQ(question.second, "text 10038");
+    EXPECT_EQ(question.third, "text 10039");
+    EXPECT_EQ(question.first, "");
+    EXPECT_EQ(closed.count(), 0);
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_TRUE(dlg.IsRunning());
+    EXPECT_GT(CountConverters(), 0);
+
+    // The close box, answered "stop and quit".
+    m_desktop.m_messageDlgAnswers = {2};
+    dlg.close();
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(CountConverters(), 0);
+
+    // Idle, the window closes without a question.
+    Start().show();
+    QSignalSpy closedIdle(m_pDlg.get(), &QDialog::finished);
+    m_pDlg->close();
+    EXPECT_EQ(closedIdle.count(), 1);
+    EXPECT_EQ(m_desktop.m_messageDlgs.size(), 3u);
+}
+
+} // namespace
