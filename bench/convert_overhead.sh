@@ -20,12 +20,10 @@ ffmpeg -hide_banner -loglevel error -y \
     -f lavfi -i sine=frequency=440:sample_rate=48000:duration=30 \
     -c:v libx264 -preset ultrafast -crf 18 -c:a aac -ac 2 "$work/source.mkv"
 
-# The converter command line the engine would run, then the ffmpeg arguments convert makes of
-# it. The paths are ours and hold no quotes, so the text form splits safely here.
-command_text=$("$app/brimvale-cli" command --profile "$profile" "$work/source.mkv" "$work/out.mp4")
-eval "set -- $command_text"
-shift # the converter itself
-mapfile -t ffmpeg_args < <("$app/convert" --dry-run "$@")
+# The converter arguments the engine would run, then the ffmpeg arguments convert makes of them.
+mapfile -t converter_args < <("$app/brimvale-cli" command --args --profile "$profile" \
+    "$work/source.mkv" "$work/out.mp4")
+mapfile -t ffmpeg_args < <("$app/convert" --dry-run "${converter_args[@]:1}")
 ffmpeg_args=("${ffmpeg_args[@]:1:${#ffmpeg_args[@]}-2}" "file:$work/direct.mp4")
 
 now() { date +%s.%N; }

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 namespace {
 
@@ -118,7 +119,13 @@ int CCliApp::RunCommand(const std::vector<std::string>& args) {
     if (result != 0) {
         return ReportRefusal(result, request.source);
     }
-    std::printf("%s\n", command.m_strText.c_str());
+    if (request.printArgs) {
+        for (const auto& arg : command.m_args) {
+            std::printf("%s\n", arg.c_str());
+        }
+    } else {
+        std::printf("%s\n", command.m_strText.c_str());
+    }
     return CLI_OK;
 }
 
@@ -126,7 +133,9 @@ int CCliApp::ReadRequest(const std::vector<std::string>& args, const char* comma
                          Request& request) {
     std::vector<std::string> positional;
     for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--profile") {
+        if (args[i] == "--args" && std::string(command) == "command") {
+            request.printArgs = true;
+        } else if (args[i] == "--profile") {
             if (i + 1 >= args.size()) {
                 return Usage("--profile needs a title", command);
             }
@@ -141,11 +150,11 @@ int CCliApp::ReadRequest(const std::vector<std::string>& args, const char* comma
     if (positional.empty() || positional.size() > 2) {
         return Usage("expected SOURCE [OUTPUT]", command);
     }
-    request.source = positional[0];
+    // Absolute paths: the proposal looks at the source's folder, and no name that begins with a
+    // dash can be taken for an option further down.
+    request.source = std::filesystem::absolute(positional[0]).string();
     CProductConfig* config = CProductConfig::GetInstance();
-    std::vector<std::string> titles;
-    config->GetProfileTitles(titles);
-    if (std::find(titles.begin(), titles.end(), request.profile) == titles.end()) {
+    if (config->GetProfile(request.profile) == nullptr) {
         std::fprintf(stderr, "brimvale-cli: unknown profile '%s' (see 'brimvale-cli profiles')\n",
                      request.profile.c_str());
         return CLI_UNKNOWN_PROFILE;
@@ -155,7 +164,7 @@ int CCliApp::ReadRequest(const std::vector<std::string>& args, const char* comma
         return CLI_SOURCE_MISSING;
     }
     if (positional.size() == 2) {
-        request.output = positional[1];
+        request.output = std::filesystem::absolute(positional[1]).string();
     } else {
         request.output = COutputPathProposer::Propose(
             request.source, "", config->GetProfileParameter("extension", request.profile),

@@ -28,6 +28,7 @@ private:
         std::string profile;
         std::string source;
         std::string output;
+        bool printArgs = false; // command --args: the argument vector, one per line
     };
 
     int RunProfiles();

@@ -29,9 +29,10 @@ const char* CCliHelp::ForCommand(const std::string& command) {
                "Exit status: 0, 4 no such file, 5 cannot be opened, 6 streams cannot be read.\n";
     }
     if (command == "command") {
-        return "Usage: brimvale-cli command --profile TITLE SOURCE [OUTPUT]\n"
+        return "Usage: brimvale-cli command [--args] --profile TITLE SOURCE [OUTPUT]\n"
                "Prints the converter command line a conversion would run. Nothing is run or\n"
-               "written.\n";
+               "written. With --args, the argument vector the converter is started with, one\n"
+               "argument per line.\n";
     }
     return "Usage: brimvale-cli convert --profile TITLE SOURCE [OUTPUT]\n"
            "Converts SOURCE with the profile TITLE and prints the output path. Progress goes to\n"

@@ -32,9 +32,9 @@ protected:
         testsupport::WriteTextFile(m_media.File("notes.mp4"), "not a video\n");
     }
 
-    RunResult Cli(std::vector<std::string> args) {
+    RunResult Cli(std::vector<std::string> args, const std::string& workingDir = "") {
         args.insert(args.begin(), kCli);
-        return testsupport::Run(args);
+        return testsupport::Run(args, workingDir);
     }
 
     TempDir m_home;
@@ -97,6 +97,31 @@ TEST_F(BrimvaleCli, CommandShowsTheConverterLineAndWritesNothing) {
     EXPECT_NE(result.output.find("-y \"" + m_media.File("clip.mp4") + "\""), std::string::npos)
         << result.output;
     EXPECT_FALSE(std::filesystem::exists(m_media.File("clip.mp4")));
+}
+
+TEST_F(BrimvaleCli, RelativeNamesStayBesideTheSourceAndAreNeverTakenForOptions) {
+    std::filesystem::copy_file(m_media.File("clip.mkv"), m_media.File("-clip.mkv"));
+    const RunResult proposed =
+        Cli({"command", "--profile", "MP4 H.264", "clip.mkv"}, m_media.Path());
+    ASSERT_EQ(proposed.exitCode, 0) << proposed.output;
+    EXPECT_NE(proposed.output.find("\"" + m_media.File("clip.mp4") + "\""), std::string::npos)
+        << proposed.output;
+
+    const RunResult converted =
+        Cli({"convert", "--profile", "MP4 H.264", "-clip.mkv", "-out.mp4"}, m_media.Path());
+    ASSERT_EQ(converted.exitCode, 0) << converted.output;
+    EXPECT_TRUE(std::filesystem::exists(m_media.File("-out.mp4")));
+}
+
+TEST_F(BrimvaleCli, CommandArgsGivesTheArgumentVector) {
+    const RunResult result =
+        Cli({"command", "--args", "--profile", "MP4 H.264", m_media.File("clip.mkv")});
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_EQ(result.output.rfind(kAppDir + "/convert\n-i\n" + m_media.File("clip.mkv") + "\n", 0),
+              0u)
+        << result.output;
+    EXPECT_NE(result.output.find("\n-y\n" + m_media.File("clip.mp4") + "\n"), std::string::npos)
+        << result.output;
 }
 
 TEST_F(BrimvaleCli, ConvertsAndNeverOverwrites) {

@@ -27,8 +27,9 @@ struct RunResult {
     std::string output; // stdout and stderr together
 };
 
-// Runs argv[0] (looked up on PATH when it holds no '/') with the given arguments and waits.
-RunResult Run(const std::vector<std::string>& argv);
+// Runs argv[0] (looked up on PATH when it holds no '/') with the given arguments and waits;
+// in folder workingDir when one is given.
+RunResult Run(const std::vector<std::string>& argv, const std::string& workingDir = "");
 
 // Writes a small file with the given content.
 void WriteTextFile(const std::string& path, const std::string& content);
