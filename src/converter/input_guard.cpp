@@ -1,9 +1,8 @@
 #include "converter/input_guard.h"
 
-#include <algorithm>
-#include <array>
+#include "media/demuxer_policy.h"
+
 #include <filesystem>
-#include <string_view>
 #include <sys/stat.h>
 
 extern "C" {
@@ -11,14 +10,6 @@ extern "C" {
 #include <libavutil/dict.h>
 #include <libavutil/log.h>
 }
-
-namespace {
-
-// Demuxers that open further files or addresses named inside the input. The protocol
-// whitelist keeps them off the network, but not off other local files.
-constexpr std::array REFERENCING_FORMATS = {"hls", "concat", "dash", "imf"};
-
-} // namespace
 
 int CInputGuard::Check(const std::vector<std::string>& inputPaths, const std::string& outputPath) {
     for (const auto& inputPath : inputPaths) {
@@ -58,10 +49,8 @@ int CInputGuard::CheckFormat(const std::string& inputPath) {
     if (nProbe < 0 || format == nullptr) {
         return INPUT_OK;
     }
-    const std::string_view name(format->name);
-    if (std::find(REFERENCING_FORMATS.begin(), REFERENCING_FORMATS.end(), name) !=
-        REFERENCING_FORMATS.end()) {
-        m_strError = "the input '" + inputPath + "' is a playlist (" + std::string(name) +
+    if (!CDemuxerPolicy::IsSelfContained(format)) {
+        m_strError = "the input '" + inputPath + "' is a playlist (" + std::string(format->name) +
                      "), whose entries are not followed";
         return INPUT_REFUSED;
     }

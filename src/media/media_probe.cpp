@@ -1,6 +1,7 @@
 #include "media/media_probe.h"
 
 #include "media/decoder_registry.h"
+#include "media/demuxer_policy.h"
 #include "platform/simple_logger.h"
 
 extern "C" {
@@ -9,21 +10,14 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
-#include <algorithm>
 #include <climits>
 #include <cstdarg>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <sys/stat.h>
 
 namespace {
-
-// Demuxers that read other files or the network on behalf of the one we were given
-// (playlists, manifests, session descriptions). A source is probed for what it holds itself.
-const std::set<std::string> REFERENCING_DEMUXERS{"concat", "dash", "hls", "imf", "lavfi",
-                                                 "rtp",    "rtsp", "sap", "sdp"};
 
 struct ProbeDeadline {
     std::chrono::steady_clock::time_point m_until;
@@ -62,40 +56,6 @@ void InstallLogForwarding() {
     std::call_once(installed, [] { av_log_set_callback(ForwardLibavLog); });
 }
 
-bool IsInputDevice(const AVInputFormat* format) {
-    return format->priv_class != nullptr && AV_IS_INPUT_DEVICE(format->priv_class->category);
-}
-
-bool IsReferencing(const AVInputFormat* format) {
-    const std::string names = format->name;
-    size_t start = 0;
-    while (start <= names.size()) {
-        const size_t end = std::min(names.find(',', start), names.size());
-        if (REFERENCING_DEMUXERS.count(names.substr(start, end - start)) != 0) {
-            return true;
-        }
-        start = end + 1;
-    }
-    return false;
-}
-
-// Every demuxer libavformat has, but those that follow references and the input devices.
-const std::string& AllowedDemuxers() {
-    static const std::string list = [] {
-        std::string names;
-        void* iterator = nullptr;
-        while (const AVInputFormat* format = av_demuxer_iterate(&iterator)) {
-            if (IsReferencing(format) || IsInputDevice(format)) {
-                continue;
-            }
-            names += names.empty() ? "" : ",";
-            names += format->name;
-        }
-        return names;
-    }();
-    return list;
-}
-
 bool IsRegularFile(const std::string& path) {
     struct stat status {};
     return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
@@ -124,7 +84,7 @@ FormatContextPtr OpenSource(const std::string& sourcePath, ProbeDeadline& deadli
     context->interrupt_callback.opaque = &deadline;
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
-    av_dict_set(&options, "format_whitelist", AllowedDemuxers().c_str(), 0);
+    av_dict_set(&options, "format_whitelist", CDemuxerPolicy::AllowedDemuxers().c_str(), 0);
     // "file:" keeps a name with a colon from being read as another protocol.
     const std::string url = "file:" + sourcePath;
     const int result = avformat_open_input(&context, url.c_str(), nullptr, &options);
