@@ -6,6 +6,7 @@
 #include "platform/simple_logger.h"
 #include "platform/string_util.h"
 
+#include <algorithm>
 #include <tuple>
 #include <utility>
 
@@ -13,38 +14,7 @@ namespace {
 
 std::unique_ptr<CProductConfig> g_pInstance;
 
-// The first child of parent whose name equals name ignoring letter case, or none.
-CXmlNode FindChildNoCase(const CXmlDocument& xml, CXmlNode parent, const std::string& name) {
-    for (CXmlNode child = xml.GetFirstChild(parent); !child.IsNone();
-         child = xml.GetNextSibling(child)) {
-        if (CStringUtil::EqualsNoCase(xml.GetNodeName(child), name)) {
-            return child;
-        }
-    }
-    return {};
-}
-
-enum class NameMatch { Exact, IgnoreCase };
-
-bool NameMatches(const std::string& nodeName, const char* name, NameMatch match) {
-    return match == NameMatch::Exact ? nodeName == name : CStringUtil::EqualsNoCase(nodeName, name);
-}
-
-// Calls visit(child) for each child of parent with that name, in document order. A missing
-// parent has no children here (GetFirstChild of none would give the document element).
-template <typename Visit>
-void ForEachChildNamed(const CXmlDocument& xml, CXmlNode parent, const char* name, NameMatch match,
-                       Visit visit) {
-    if (parent.IsNone()) {
-        return;
-    }
-    for (CXmlNode child = xml.GetFirstChild(parent); !child.IsNone();
-         child = xml.GetNextSibling(child)) {
-        if (NameMatches(xml.GetNodeName(child), name, match)) {
-            visit(child);
-        }
-    }
-}
+using NameMatch = CXmlDocument::NameMatch;
 
 CParamPair ReadParamPair(const CXmlDocument& xml, CXmlNode node) {
     return CParamPair(xml.GetAttribute(node, "name"), xml.GetAttribute(node, "value"));
@@ -87,6 +57,7 @@ void CProductConfig::Clear() {
     m_settings.clear();
     m_accessories.clear();
     m_topButtons.clear();
+    m_duplicateTitles.clear();
 }
 
 int CProductConfig::Read(CXmlDocument& xml) {
@@ -97,21 +68,21 @@ int CProductConfig::Read(CXmlDocument& xml) {
     if (xml.GetNodeName(root) != "config") {
         return -4;
     }
-    ReadProduct(xml, FindChildNoCase(xml, root, "product"));
-    ReadProfiles(xml, FindChildNoCase(xml, root, "pfile"));
-    ReadTopButtons(xml, FindChildNoCase(xml, root, "top-button"));
-    ReadAccessories(xml, FindChildNoCase(xml, root, "accessories"));
+    ReadProduct(xml, xml.FindChild(root, "product", NameMatch::IgnoreCase));
+    ReadProfiles(xml, xml.FindChild(root, "pfile", NameMatch::IgnoreCase));
+    ReadTopButtons(xml, xml.FindChild(root, "top-button", NameMatch::IgnoreCase));
+    ReadAccessories(xml, xml.FindChild(root, "accessories", NameMatch::IgnoreCase));
     return 0;
 }
 
 void CProductConfig::ReadProduct(const CXmlDocument& xml, CXmlNode section) {
-    ForEachChildNamed(xml, section, "parameter", NameMatch::IgnoreCase,
-                      [&](CXmlNode child) { m_settings.push_back(ReadParamPair(xml, child)); });
+    xml.ForEachChildNamed(section, "parameter", NameMatch::IgnoreCase,
+                          [&](CXmlNode child) { m_settings.push_back(ReadParamPair(xml, child)); });
 }
 
 void CProductConfig::ReadProfiles(const CXmlDocument& xml, CXmlNode section) {
-    ForEachChildNamed(xml, section, "item", NameMatch::Exact,
-                      [&](CXmlNode child) { AddProfile(xml, child); });
+    xml.ForEachChildNamed(section, "item", NameMatch::Exact,
+                          [&](CXmlNode child) { AddProfile(xml, child); });
 }
 
 void CProductConfig::AddProfile(const CXmlDocument& xml, CXmlNode item) {
@@ -119,6 +90,10 @@ void CProductConfig::AddProfile(const CXmlDocument& xml, CXmlNode item) {
     if (m_profiles.count(title) != 0) {
         CSimpleLogger::GetInstance()->Logger("Find the duplicate item title: " + title,
                                              LOG_LEVEL_INFO, false, false);
+        if (std::find(m_duplicateTitles.begin(), m_duplicateTitles.end(), title) ==
+            m_duplicateTitles.end()) {
+            m_duplicateTitles.push_back(title);
+        }
         return;
     }
     CProfileItem profile;
@@ -130,14 +105,14 @@ void CProductConfig::AddProfile(const CXmlDocument& xml, CXmlNode item) {
     std::tie(profile.m_type, profile.m_typeCode) =
         NormaliseProfileType(xml.GetAttribute(item, "type"));
     profile.m_show = CStringUtil::ToBOOL(xml.GetAttribute(item, "show"), true);
-    ForEachChildNamed(xml, item, "parameter", NameMatch::Exact, [&](CXmlNode child) {
+    xml.ForEachChildNamed(item, "parameter", NameMatch::Exact, [&](CXmlNode child) {
         profile.m_params.push_back(ReadParamPair(xml, child));
     });
     m_profiles.emplace(title, std::move(profile));
 }
 
 void CProductConfig::ReadTopButtons(const CXmlDocument& xml, CXmlNode section) {
-    ForEachChildNamed(xml, section, "item", NameMatch::Exact, [&](CXmlNode child) {
+    xml.ForEachChildNamed(section, "item", NameMatch::Exact, [&](CXmlNode child) {
         CTopButton button;
         button.m_index = CStringUtil::ToInt(xml.GetAttribute(child, "index"), 0);
         button.m_nameId = CStringUtil::ToInt(xml.GetAttribute(child, "name"), 0);
@@ -148,7 +123,7 @@ void CProductConfig::ReadTopButtons(const CXmlDocument& xml, CXmlNode section) {
 
 void CProductConfig::ReadAccessories(const CXmlDocument& xml, CXmlNode section) {
     int index = 1; // the link's place among the accepted items, whatever lies between them
-    ForEachChildNamed(xml, section, "item", NameMatch::Exact, [&](CXmlNode child) {
+    xml.ForEachChildNamed(section, "item", NameMatch::Exact, [&](CXmlNode child) {
         CAccessoryItem accessory;
         accessory.m_index = index++;
         accessory.m_archor = xml.GetAttribute(child, "archor");

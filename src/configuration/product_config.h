@@ -52,6 +52,9 @@ public:
     int GetProfileParams(const std::string& title, CProfileParams& params) const;
     std::string GetProfileParameter(const std::string& key, const std::string& title) const;
     const CProfileItem* GetProfile(const std::string& title) const;
+    // Titles written more than once under <pfile> (only the first item of each is kept), each
+    // once, in the order their first repeat was met; brimvale-pfile check reports them.
+    const std::vector<std::string>& GetDuplicateTitles() const { return m_duplicateTitles; }
     // The first button with that index, or none.
     const CTopButton* GetTopButton(int index) const;
     const std::vector<CAccessoryItem>& GetAccessories() const { return m_accessories; }
@@ -70,4 +73,5 @@ private:
     CParamList m_settings;
     std::vector<CAccessoryItem> m_accessories;
     std::vector<CTopButton> m_topButtons;
+    std::vector<std::string> m_duplicateTitles;
 };

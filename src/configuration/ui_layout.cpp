@@ -64,12 +64,8 @@ void CUiLayout::LoadLayout() {
     if (xml.GetNodeName(root) != "config") {
         return;
     }
-    for (CXmlNode child = xml.GetFirstChild(root); !child.IsNone();
-         child = xml.GetNextSibling(child)) {
-        if (CStringUtil::EqualsNoCase(xml.GetNodeName(child), "dialog")) {
-            ReadDialog(xml, child);
-        }
-    }
+    xml.ForEachChildNamed(root, "dialog", CXmlDocument::NameMatch::IgnoreCase,
+                          [&](CXmlNode child) { ReadDialog(xml, child); });
 }
 
 void CUiLayout::ReadDialog(const CXmlDocument& xml, CXmlNode node) {
@@ -77,12 +73,8 @@ void CUiLayout::ReadDialog(const CXmlDocument& xml, CXmlNode node) {
     dialog.m_strName = xml.GetAttribute(node, "name");
     dialog.m_nWidth = ReadInt(xml, node, "width");
     dialog.m_nHeight = ReadInt(xml, node, "height");
-    for (CXmlNode child = xml.GetFirstChild(node); !child.IsNone();
-         child = xml.GetNextSibling(child)) {
-        if (CStringUtil::EqualsNoCase(xml.GetNodeName(child), "item")) {
-            dialog.AddItem(ReadItem(xml, child));
-        }
-    }
+    xml.ForEachChildNamed(node, "item", CXmlDocument::NameMatch::IgnoreCase,
+                          [&](CXmlNode child) { dialog.AddItem(ReadItem(xml, child)); });
     std::string name = dialog.m_strName;
     m_dialogs.emplace(std::move(name), std::move(dialog));
 }

@@ -1,6 +1,7 @@
 #include "configuration/xml_document.h"
 
 #include "platform/encode_proxy.h"
+#include "platform/string_util.h"
 
 #include <pugixml.hpp>
 
@@ -133,4 +134,29 @@ std::string CXmlDocument::GetAttribute(CXmlNode node, const std::string& name) c
         return "";
     }
     return xmlNode.attribute(name.c_str()).value();
+}
+
+CXmlNode CXmlDocument::FindChild(CXmlNode parent, const std::string& name, NameMatch match) const {
+    // GetFirstChild of none is the document element, which is no child of anything.
+    if (parent.IsNone()) {
+        return {};
+    }
+    return FindFrom(GetFirstChild(parent), name, match);
+}
+
+CXmlNode CXmlDocument::FindNextSibling(CXmlNode node, const std::string& name,
+                                       NameMatch match) const {
+    return FindFrom(GetNextSibling(node), name, match);
+}
+
+// node itself or the first of its following siblings with that name, or none.
+CXmlNode CXmlDocument::FindFrom(CXmlNode node, const std::string& name, NameMatch match) const {
+    for (; !node.IsNone(); node = GetNextSibling(node)) {
+        const std::string nodeName = GetNodeName(node);
+        if (match == NameMatch::Exact ? nodeName == name
+                                      : CStringUtil::EqualsNoCase(nodeName, name)) {
+            return node;
+        }
+    }
+    return {};
 }

@@ -1,5 +1,5 @@
 // Read-only walk over an XML document (pugixml underneath): the product configuration and the
-// window layout readers load a file through it and step from node to node.
+// window layout readers and brimvale-pfile load a file through it and step from node to node.
 #pragma once
 
 #include <memory>
@@ -54,11 +54,28 @@ public:
     // The attribute's value, its name matched exactly; empty text when absent or not an element.
     std::string GetAttribute(CXmlNode node, const std::string& name) const;
 
+    // How a node's name (GetNodeName) is compared with the one asked for.
+    enum class NameMatch { Exact, IgnoreCase };
+    // The first child of parent with that name, or none; a none parent has no children here.
+    CXmlNode FindChild(CXmlNode parent, const std::string& name, NameMatch match) const;
+    // The next sibling of node with that name, or none.
+    CXmlNode FindNextSibling(CXmlNode node, const std::string& name, NameMatch match) const;
+    // Calls visit(child) for each child of parent with that name, in document order.
+    template <typename Visit>
+    void ForEachChildNamed(CXmlNode parent, const std::string& name, NameMatch match,
+                           Visit visit) const {
+        for (CXmlNode child = FindChild(parent, name, match); !child.IsNone();
+             child = FindNextSibling(child, name, match)) {
+            visit(child);
+        }
+    }
+
     const std::string& GetSource() const { return m_strSource; }
 
 private:
     bool Parse(const std::string& xml);
     bool TakeDocumentElement();
+    CXmlNode FindFrom(CXmlNode node, const std::string& name, NameMatch match) const;
 
     std::string m_strSource;
     std::unique_ptr<pugi::xml_document> m_pDocument;

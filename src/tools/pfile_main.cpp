@@ -5,9 +5,7 @@
 #include "platform/file_util.h"
 
 #include <algorithm>
-#include <cctype>
 #include <iostream>
-#include <map>
 #include <pugixml.hpp>
 #include <string>
 #include <vector>
@@ -40,7 +38,8 @@ int LineOfOffset(const std::string& text, ptrdiff_t offset) {
 }
 
 // Empty when the XML is a product configuration we can read, else what is wrong with it.
-std::string DescribeXmlProblem(const std::string& xml, pugi::xml_document& document) {
+std::string DescribeXmlProblem(const std::string& xml) {
+    pugi::xml_document document;
     const pugi::xml_parse_result result = document.load_buffer(xml.data(), xml.size());
     if (!result) {
         return "not well-formed XML at line " + std::to_string(LineOfOffset(xml, result.offset)) +
@@ -52,36 +51,12 @@ std::string DescribeXmlProblem(const std::string& xml, pugi::xml_document& docum
     return "";
 }
 
-// Titles that appear more than once under <pfile>, as the program compares them (exactly).
-std::vector<std::string> FindDuplicateTitles(const pugi::xml_document& document) {
-    pugi::xml_node pfile;
-    for (const pugi::xml_node child : document.document_element().children()) {
-        std::string name = child.name();
-        std::transform(name.begin(), name.end(), name.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        if (child.type() == pugi::node_element && name == "pfile") {
-            pfile = child;
-            break;
-        }
-    }
-    std::map<std::string, int> counts;
-    std::vector<std::string> duplicates;
-    for (const pugi::xml_node item : pfile.children("item")) {
-        const std::string title = item.attribute("title").value();
-        if (++counts[title] == 2) {
-            duplicates.push_back(title);
-        }
-    }
-    return duplicates;
-}
-
 int Encode(const std::string& inPath, const std::string& outPath) {
     std::string xml;
     if (!CFileUtil::ReadWholeFile(inPath, xml)) {
         return Fail(inPath + ": cannot be read");
     }
-    pugi::xml_document document;
-    const std::string problem = DescribeXmlProblem(xml, document);
+    const std::string problem = DescribeXmlProblem(xml);
     if (!problem.empty()) {
         return Fail(inPath + ": " + problem);
     }
@@ -115,8 +90,7 @@ int Check(const std::string& inPath) {
         return Fail(inPath + ": not an encoded product configuration (error " + std::to_string(rc) +
                     ")");
     }
-    pugi::xml_document document;
-    const std::string problem = DescribeXmlProblem(xml, document);
+    const std::string problem = DescribeXmlProblem(xml);
     if (!problem.empty()) {
         return Fail(inPath + ": " + problem);
     }
@@ -139,7 +113,7 @@ int Check(const std::string& inPath) {
             bValid = false;
         }
     }
-    for (const auto& title : FindDuplicateTitles(document)) {
+    for (const auto& title : config.GetDuplicateTitles()) {
         std::cerr << "brimvale-pfile: " << inPath << ": duplicate profile title \"" << title
                   << "\" (only the first is used)\n";
         bValid = false;

@@ -247,6 +247,10 @@ TEST_F(ProductConfigFileTest, EachDuplicateTitleIsLoggedOnce) {
     EXPECT_EQ(CountOccurrences(log, "Find the duplicate item title: Twice"), 1);
     EXPECT_EQ(CountOccurrences(log, "Find the duplicate item title: Thrice"), 2);
     EXPECT_EQ(CountOccurrences(log, "Once"), 0);
+    EXPECT_EQ(config.GetDuplicateTitles(), (Strings{"Twice", "Thrice"}));
+
+    config.LoadXmlText(R"(<config><pfile><item title="Twice"/></pfile></config>)");
+    EXPECT_TRUE(config.GetDuplicateTitles().empty()) << "a load replaces what was held";
 }
 
 TEST_F(ProductConfigFileTest, MyDocumentsStandsForTheDocumentsFolder) {

@@ -54,22 +54,16 @@ TEST(ShippedCatalogueTest, DecodesWithUniqueTitlesAndUsableProfiles) {
 
     CXmlDocument document;
     ASSERT_TRUE(document.LoadXmlText(xml));
-    CXmlNode pfile;
-    for (CXmlNode n = document.GetFirstChild(document.GetFirstChild(CXmlNode())); !n.IsNone();
-         n = document.GetNextSibling(n)) {
-        if (document.GetNodeName(n) == "pfile") {
-            pfile = n;
-        }
-    }
+    const CXmlNode pfile = document.FindChild(document.GetFirstChild(CXmlNode()), "pfile",
+                                              CXmlDocument::NameMatch::Exact);
     std::multiset<std::string> written;
-    for (CXmlNode n = document.GetFirstChild(pfile); !n.IsNone(); n = document.GetNextSibling(n)) {
-        if (document.GetNodeName(n) == "item") {
-            written.insert(document.GetAttribute(n, "title"));
-        }
-    }
+    document.ForEachChildNamed(pfile, "item", CXmlDocument::NameMatch::Exact, [&](CXmlNode n) {
+        written.insert(document.GetAttribute(n, "title"));
+    });
     std::vector<std::string> titles;
     config.GetProfileTitles(titles);
     EXPECT_EQ(titles.size(), written.size()) << "a title is written twice";
+    EXPECT_EQ(config.GetDuplicateTitles(), std::vector<std::string>{});
     EXPECT_GE(titles.size(), 30U);
     EXPECT_NE(config.GetProfile("MP4 H.264"), nullptr) << "the default profile";
 

@@ -55,6 +55,37 @@ TEST_F(XmlDocumentTest, AttributesMatchTheirNameExactlyAndOnlyOnElements) {
     EXPECT_EQ(xml.GetAttribute(CXmlNode(), "name"), "");
 }
 
+TEST_F(XmlDocumentTest, ChildrenAreFoundByNameExactlyOrIgnoringCase) {
+    using Match = CXmlDocument::NameMatch;
+    CXmlDocument xml;
+    ASSERT_TRUE(xml.LoadXmlText("<config> <item n=\"1\"/><!-- item --><ITEM n=\"2\"/>x"
+                                "<other><item n=\"inner\"/></other><item n=\"3\"/></config>"));
+    const CXmlNode root = xml.GetFirstChild(CXmlNode());
+    const auto visited = [&](const std::string& name, Match match) {
+        std::string numbers;
+        xml.ForEachChildNamed(root, name, match,
+                              [&](CXmlNode child) { numbers += xml.GetAttribute(child, "n"); });
+        return numbers;
+    };
+    EXPECT_EQ(visited("item", Match::Exact), "13");
+    EXPECT_EQ(visited("item", Match::IgnoreCase), "123");
+    EXPECT_EQ(visited("Item", Match::Exact), "");
+    EXPECT_EQ(visited("absent", Match::IgnoreCase), "");
+
+    EXPECT_EQ(xml.GetAttribute(xml.FindChild(root, "ITEM", Match::Exact), "n"), "2");
+    EXPECT_EQ(xml.GetAttribute(xml.FindChild(root, "ITEM", Match::IgnoreCase), "n"), "1");
+    const CXmlNode other = xml.FindChild(root, "OTHER", Match::IgnoreCase);
+    EXPECT_EQ(xml.GetNodeName(other), "other");
+    EXPECT_EQ(xml.GetAttribute(xml.FindNextSibling(other, "item", Match::Exact), "n"), "3");
+    EXPECT_TRUE(xml.FindNextSibling(other, "other", Match::Exact).IsNone());
+
+    // A none parent has no children: the document element is not found through it.
+    EXPECT_TRUE(xml.FindChild(CXmlNode(), "config", Match::Exact).IsNone());
+    int calls = 0;
+    xml.ForEachChildNamed(CXmlNode(), "config", Match::Exact, [&](CXmlNode) { ++calls; });
+    EXPECT_EQ(calls, 0);
+}
+
 TEST_F(XmlDocumentTest, FailedLoadsLeaveNothingLoaded) {
     const std::vector<std::string> broken = {"<config><a></config>", "<config>", "", "plain text",
                                              "<a/><b/>"};
