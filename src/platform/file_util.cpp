@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,17 +46,25 @@ bool WriteAll(int fd, const std::string& content) {
     return true;
 }
 
-// mkstemp creates 0600; a new file should get the mode any other program would give it.
-mode_t ModeForNewFile() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("Umask:", 0) == 0) {
-            const mode_t mask = static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
-            return 0666 & ~mask;
+// Creates a hidden temporary file beside the target on a fresh random name. Opening it with 0666
+// lets the kernel apply the umask, so a new file gets the mode any other program would give it.
+int CreateTemporary(const std::string& folder, const std::string& name, std::string& temp) {
+    static constexpr char kLetters[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    constexpr int kAttempts = 100;
+    std::mt19937 random(std::random_device{}());
+    std::uniform_int_distribution<size_t> pick(0, sizeof kLetters - 2);
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        temp = folder + "/." + name + ".tmp-";
+        for (int i = 0; i < 6; ++i) {
+            temp += kLetters[pick(random)];
+        }
+        const int fd = open(temp.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) {
+            return fd;
         }
     }
-    return 0644;
+    return -1;
 }
 
 // A symlinked settings file stays a symlink: the rename goes to the file it points at.
@@ -168,15 +176,15 @@ bool CFileUtil::WriteFileAtomic(const std::string& path, const std::string& cont
     }
     const std::string target = ResolveTarget(path);
     const std::string folder = ContainingFolder(target);
-    std::string temp = folder + "/." + FileName(target) + ".tmp-XXXXXX";
-    const int fd = mkostemp(temp.data(), O_CLOEXEC);
+    std::string temp;
+    const int fd = CreateTemporary(folder, FileName(target), temp);
     if (fd < 0) {
         return false;
     }
     struct stat existing {};
-    const mode_t mode =
-        stat(target.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : ModeForNewFile();
-    bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, content) && fsync(fd) == 0;
+    const bool bKeepMode = stat(target.c_str(), &existing) == 0;
+    bool ok = (!bKeepMode || fchmod(fd, existing.st_mode & 07777) == 0) && WriteAll(fd, content) &&
+              fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
     ok = ok && rename(temp.c_str(), target.c_str()) == 0;
     if (!ok) {

@@ -130,6 +130,21 @@ TEST_F(WriteFileAtomic, CreatesANewFileWithTheUsualModeNotATemporaryOne) {
     EXPECT_EQ(st.st_mode & 07777, 0644u);
 }
 
+TEST_F(WriteFileAtomic, ANewFileFollowsTheUmask) {
+    for (const mode_t newMask : {mode_t{077}, mode_t{002}, mode_t{027}}) {
+        const std::string path = m_dir.File("new-" + std::to_string(newMask) + ".ini");
+        const mode_t mask = umask(newMask);
+        const bool bWritten = CFileUtil::WriteFileAtomic(path, "abc");
+        umask(mask);
+        ASSERT_TRUE(bWritten) << newMask;
+        struct stat st {};
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0666u & ~newMask) << newMask;
+        EXPECT_EQ(ReadTextFile(path), "abc");
+    }
+    EXPECT_EQ(EntriesInFolder(), 3u) << "no temporary file is left";
+}
+
 TEST_F(WriteFileAtomic, WritesThroughASymlinkAndKeepsIt) {
     const std::string real = m_dir.File("real.ini");
     const std::string link = m_dir.File("link.ini");
