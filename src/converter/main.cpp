@@ -3,6 +3,7 @@
 #include "converter/ffmpeg_supervisor.h"
 #include "converter/input_guard.h"
 #include "converter/option_translator.h"
+#include "converter/partial_file_sweeper.h"
 
 #include <cstdio>
 #include <string>
@@ -64,7 +65,8 @@ int main(int argc, char** argv) {
     COptionTranslator translator;
     const std::string pidText = bDryRun ? "<pid>" : std::to_string(getpid());
     if (translator.Translate(args, pidText) != COptionTranslator::TRANSLATE_OK) {
-        fprintf(stderr, "convert: %s\nTry 'convert --help'.\n", translator.GetError().c_str());
+        // One line: the runner shows the converter's last line as the reason a run failed.
+        fprintf(stderr, "convert: %s (see 'convert --help')\n", translator.GetError().c_str());
         return EXIT_BAD_ARGUMENTS;
     }
     if (bDryRun) {
@@ -88,6 +90,7 @@ int main(int argc, char** argv) {
         fprintf(stderr, "convert: ffmpeg not found (set BRIMVALE_FFMPEG or put ffmpeg on PATH)\n");
         return CFfmpegSupervisor::EXIT_NOT_FOUND;
     }
+    CPartialFileSweeper::RemoveStale(translator.GetOutputPath());
     return supervisor.Run(program, translator.GetArguments(), translator.GetPartialPath(),
                           translator.GetOutputPath());
 }
