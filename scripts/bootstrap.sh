@@ -19,8 +19,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 build_type=${BRIMVALE_BUILD_TYPE:-RelWithDebInfo}
-build_dir=${BRIMVALE_BUILD_DIR:-build}
-if [ ! -f "$build_dir/CMakeCache.txt" ]; then
-  cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE="$build_type" >/dev/null
-fi
+build_dir=build
+# Configuring every time is cheap, and recovers a build folder whose last configure failed.
+cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE="$build_type" >/dev/null
 cmake --build "$build_dir" -j"$(nproc)"
