@@ -54,8 +54,6 @@ public:
     // latest status line to the task. Worker thread only while a run is going.
     void ParseOutput(const char* chunk);
 
-    const std::string& GetCommandLine() const { return m_strCommandLine; }
-
 private:
     // The worker's body: 0 when the converter's output was read to its end, -1 / -2 when a
     // pipe could not be created, -3 when the converter could not be started.
