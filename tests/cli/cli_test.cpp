@@ -1,15 +1,9 @@
+#include "support/scoped_env.h"
 #include "support/test_support.h"
 
-#include <fcntl.h>
+#include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -23,9 +17,9 @@ const std::string kCli = kAppDir + "/brimvale-cli";
 class BrimvaleCli : public testing::Test {
 protected:
     void SetUp() override {
-        setenv("XDG_CONFIG_HOME", m_home.File("config").c_str(), 1);
-        setenv("XDG_STATE_HOME", m_home.File("state").c_str(), 1);
-        unsetenv("BRIMVALE_APP_DIR");
+        m_env.Set("XDG_CONFIG_HOME", m_home.File("config").c_str());
+        m_env.Set("XDG_STATE_HOME", m_home.File("state").c_str());
+        m_env.Set("BRIMVALE_APP_DIR", nullptr);
         ASSERT_TRUE(testsupport::MakeVideoWithAudio(m_media.File("clip.mkv")));
         ASSERT_TRUE(testsupport::MakeVideoOnly(m_media.File("silent.mkv")));
         ASSERT_TRUE(testsupport::MakeAudioOnly(m_media.File("tone.mp3")));
@@ -37,6 +31,7 @@ protected:
         return testsupport::Run(args, workingDir);
     }
 
+    ScopedEnv m_env;
     TempDir m_home;
     TempDir m_media;
 };
@@ -136,32 +131,26 @@ TEST_F(BrimvaleCli, ConvertsAndNeverOverwrites) {
 }
 
 TEST_F(BrimvaleCli, CtrlCStopsTheRunAndLeavesNoOutput) {
-    ASSERT_TRUE(testsupport::MakeVideoWithAudio(m_media.File("long.mkv"), 60.0, "320x240"));
+    ASSERT_TRUE(testsupport::MakeLongVideoWithAudio(m_media.File("long.mkv")));
     const std::string output = m_media.File("long.mp4");
-    std::vector<std::string> args{
-        kCli, "convert", "--profile", "MP4 H.264 1080p (AAC)", m_media.File("long.mkv"), output};
-    std::vector<char*> argv;
-    for (auto& a : args) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    kill(pid, SIGINT);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 130);
+    const auto partialFiles = [this] {
+        int count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(m_media.Path())) {
+            count += entry.path().filename().string().find(".partial-") != std::string::npos;
+        }
+        return count;
+    };
+    testsupport::ChildProcess cli;
+    ASSERT_TRUE(cli.Start(
+        {kCli, "convert", "--profile", "MP4 H.264 1080p (AAC)", m_media.File("long.mkv"), output}));
+    // Stop only once the run is going: a progress line is out and ffmpeg writes its file.
+    ASSERT_TRUE(cli.ReadUntil(" elapsed")) << cli.Output();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return partialFiles() > 0; }));
+    kill(cli.Pid(), SIGINT);
+    EXPECT_EQ(cli.Wait(), 130) << cli.Output();
+    EXPECT_FALSE(cli.EndedBySignal());
     EXPECT_FALSE(std::filesystem::exists(output));
-    for (const auto& entry : std::filesystem::directory_iterator(m_media.Path())) {
-        EXPECT_EQ(entry.path().filename().string().find(".partial-"), std::string::npos)
-            << entry.path();
-    }
+    EXPECT_EQ(partialFiles(), 0);
 }
 
 } // namespace
@@ -181,9 +170,8 @@ TEST_F(BrimvaleCli, AFailingConverterIsReportedWithItsLastErrorLine) {
                                 app.File("config/pfile.cf")})
                   .exitCode,
               0);
-    setenv("BRIMVALE_APP_DIR", app.Path().c_str(), 1);
+    m_env.Set("BRIMVALE_APP_DIR", app.Path().c_str());
     const RunResult result = Cli({"convert", "--profile", "Broken", m_media.File("clip.mkv")});
-    unsetenv("BRIMVALE_APP_DIR");
     EXPECT_EQ(result.exitCode, 1) << result.output;
     EXPECT_NE(result.output.find("conversion failed: "), std::string::npos) << result.output;
     EXPECT_NE(result.output.find("no_such_encoder"), std::string::npos) << result.output;

@@ -4,84 +4,34 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <spawn.h>
 #include <string>
 #include <sys/prctl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
+using testsupport::ChildrenOf;
 using testsupport::TempDir;
 
 const std::string CONVERT = BRIMVALE_CONVERT;
 
-// The environment with overrides: "KEY=VALUE" sets, a bare "KEY" removes.
-std::vector<std::string> Environment(const std::vector<std::string>& overrides) {
-    std::vector<std::string> env;
-    const auto key = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        bool bOverridden = false;
-        for (const auto& o : overrides) {
-            bOverridden = bOverridden || key(o) == key(*entry);
-        }
-        if (!bOverridden) {
-            env.emplace_back(*entry);
-        }
-    }
-    for (const auto& o : overrides) {
-        if (o.find('=') != std::string::npos) {
-            env.push_back(o);
-        }
-    }
-    return env;
-}
-
-std::vector<char*> Pointers(std::vector<std::string>& texts) {
-    std::vector<char*> pointers;
-    for (auto& text : texts) {
-        pointers.push_back(text.data());
-    }
-    pointers.push_back(nullptr);
-    return pointers;
-}
-
 // convert running in its own process group, as the engine starts it, with stdout and stderr on
 // one pipe and stdin on /dev/null.
-class ConvertChild {
+class ConvertChild : public testsupport::ChildProcess {
 public:
     ~ConvertChild() {
         if (m_parent > 0) {
             KillParent();
         }
-        if (m_pid > 0) {
-            kill(-m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-        }
-        if (m_fd >= 0) {
-            close(m_fd);
-        }
     }
 
     bool Start(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
-        int fds[2];
-        if (pipe(fds) != 0) {
-            return false;
-        }
-        m_pid = Spawn(args, env, fds[1]);
-        close(fds[1]);
-        m_fd = fds[0];
-        return m_pid > 0;
+        return ChildProcess::Start(Argv(args), {.env = env, .bOwnProcessGroup = true});
     }
 
     // Starts convert from a stand-in parent process that lives until KillParent. The caller
@@ -89,22 +39,23 @@ public:
     bool StartFromParent(const std::vector<std::string>& args) {
         int fds[2];
         int pidPipe[2];
-        if (pipe(fds) != 0 || pipe(pidPipe) != 0) {
+        if (pipe2(fds, O_CLOEXEC) != 0 || pipe(pidPipe) != 0) {
             return false;
         }
         m_parent = fork();
         if (m_parent == 0) {
-            const pid_t pid = Spawn(args, {}, fds[1]);
+            const pid_t pid = testsupport::Spawn(Argv(args), fds[1], {.bOwnProcessGroup = true});
             [[maybe_unused]] const ssize_t n = write(pidPipe[1], &pid, sizeof pid);
             pause();
             _exit(0);
         }
         close(fds[1]);
         close(pidPipe[1]);
-        m_fd = fds[0];
-        const bool bRead = read(pidPipe[0], &m_pid, sizeof m_pid) == sizeof m_pid;
+        pid_t pid = -1;
+        const bool bRead = read(pidPipe[0], &pid, sizeof pid) == sizeof pid;
         close(pidPipe[0]);
-        return bRead && m_pid > 0;
+        Attach(bRead ? pid : -1, fds[0], true);
+        return bRead && pid > 0;
     }
 
     void KillParent() {
@@ -113,93 +64,15 @@ public:
         m_parent = -1;
     }
 
-    // Reads output until text appears; false at the end of the output.
-    bool ReadUntil(const std::string& text) {
-        while (m_output.find(text) == std::string::npos) {
-            if (!ReadSome()) {
-                return false;
-            }
-        }
-        return true;
-    }
-
-    // Reads to the end of the output and reaps convert: exit status, 128 + signal if killed.
-    int Wait() {
-        while (ReadSome()) {
-        }
-        int nStatus = 0;
-        waitpid(m_pid, &nStatus, 0);
-        m_pid = -1;
-        return WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : 128 + WTERMSIG(nStatus);
-    }
-
-    pid_t Pid() const { return m_pid; }
-    const std::string& Output() const { return m_output; }
-
 private:
-    static pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env,
-                       int nOutput) {
+    static std::vector<std::string> Argv(const std::vector<std::string>& args) {
         std::vector<std::string> argv{CONVERT};
         argv.insert(argv.end(), args.begin(), args.end());
-        std::vector<std::string> envp = Environment(env);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_adddup2(&actions, nOutput, 1);
-        posix_spawn_file_actions_adddup2(&actions, nOutput, 2);
-        posix_spawnattr_t attr;
-        posix_spawnattr_init(&attr);
-        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
-        posix_spawnattr_setpgroup(&attr, 0);
-        pid_t pid = -1;
-        const int rc = posix_spawn(&pid, CONVERT.c_str(), &actions, &attr, Pointers(argv).data(),
-                                   Pointers(envp).data());
-        posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attr);
-        return rc == 0 ? pid : -1;
+        return argv;
     }
 
-    bool ReadSome() {
-        char buffer[4096];
-        const ssize_t n = read(m_fd, buffer, sizeof buffer);
-        if (n <= 0) {
-            return false;
-        }
-        m_output.append(buffer, static_cast<size_t>(n));
-        return true;
-    }
-
-    pid_t m_pid = -1;
     pid_t m_parent = -1;
-    int m_fd = -1;
-    std::string m_output;
 };
-
-// The processes whose parent is pid, from /proc.
-std::vector<pid_t> ChildrenOf(pid_t pid) {
-    std::vector<pid_t> children;
-    DIR* proc = opendir("/proc");
-    while (dirent* entry = readdir(proc)) {
-        const pid_t candidate = atoi(entry->d_name);
-        if (candidate <= 0) {
-            continue;
-        }
-        std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
-        std::string line;
-        std::getline(stat, line);
-        const size_t end = line.rfind(')');
-        if (end == std::string::npos) {
-            continue;
-        }
-        char state = 0;
-        int parent = 0;
-        if (sscanf(line.c_str() + end + 1, " %c %d", &state, &parent) == 2 && parent == pid) {
-            children.push_back(candidate);
-        }
-    }
-    closedir(proc);
-    return children;
-}
 
 bool ProcessExists(pid_t pid) {
     return std::filesystem::exists("/proc/" + std::to_string(pid));
@@ -234,7 +107,7 @@ protected:
     // returns once ffmpeg reports progress, with ffmpeg's pid.
     pid_t StartSlowRun(ConvertChild& child, bool bFromParent = false) {
         const std::string longSource = m_dir.File("long.mp4");
-        EXPECT_TRUE(testsupport::MakeVideoWithAudio(longSource, 20.0));
+        EXPECT_TRUE(testsupport::MakeLongVideoWithAudio(longSource, 20.0));
         std::filesystem::remove(m_source);
         m_source = longSource;
         const std::vector<std::string> args{"-re",   "-i", m_source, "-vcodec",
@@ -426,13 +299,11 @@ TEST_F(ConvertProgramTest, ConvertStopsAndCleansUpWhenItsParentDies) {
 }
 
 TEST_F(ConvertProgramTest, AnFfmpegThatIgnoresTheStopIsKilled) {
-    // Creates its output, says so, and then waits on with stop signals ignored.
-    const std::string stubborn = m_dir.File("stubborn-ffmpeg");
-    testsupport::WriteTextFile(stubborn, "#!/bin/sh\ntrap '' TERM INT\nfor last; do :; done\n"
-                                         ": > \"${last#file:}\"\necho ready\nexec sleep 600\n");
-    ASSERT_EQ(chmod(stubborn.c_str(), 0755), 0);
+    // The stand-in creates its output, says so, and then waits on with stop signals ignored.
     ConvertChild child;
-    ASSERT_TRUE(child.Start({"-i", m_source, "-y", m_output}, {"BRIMVALE_FFMPEG=" + stubborn}));
+    ASSERT_TRUE(
+        child.Start({"-i", m_source, "-y", m_output}, {"BRIMVALE_FFMPEG=" BRIMVALE_FAKE_CONVERTER,
+                                                       "FAKE_CONVERTER_STUBBORN_FFMPEG=1"}));
     ASSERT_TRUE(child.ReadUntil("ready")) << child.Output();
     ASSERT_TRUE(HasPartialFile(m_dir.Path()));
     const std::vector<pid_t> children = ChildrenOf(child.Pid());
@@ -440,7 +311,7 @@ TEST_F(ConvertProgramTest, AnFfmpegThatIgnoresTheStopIsKilled) {
     kill(child.Pid(), SIGTERM);
     EXPECT_EQ(child.Wait(), 143);
     EXPECT_FALSE(ProcessExists(children.front()));
-    EXPECT_EQ(FilesIn(m_dir.Path()), (std::set<std::string>{"source.mp4", "stubborn-ffmpeg"}));
+    EXPECT_EQ(FilesIn(m_dir.Path()), std::set<std::string>{"source.mp4"});
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #include "engine/command_line_builder.h"
 
+#include "support/scoped_env.h"
 #include "support/test_support.h"
 
-#include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -57,19 +57,7 @@ CProfileParams Profile(const std::string& type, const CParamList& list) {
 // The converter path is the application folder's, which the tests fix.
 class CommandLineBuilder : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const char* previous = std::getenv("BRIMVALE_APP_DIR");
-        m_bHadAppDir = previous != nullptr;
-        m_previousAppDir = m_bHadAppDir ? previous : "";
-        setenv("BRIMVALE_APP_DIR", APP_DIR, 1);
-    }
-    void TearDown() override {
-        if (m_bHadAppDir) {
-            setenv("BRIMVALE_APP_DIR", m_previousAppDir.c_str(), 1);
-        } else {
-            unsetenv("BRIMVALE_APP_DIR");
-        }
-    }
+    void SetUp() override { m_env.Set("BRIMVALE_APP_DIR", APP_DIR); }
 
     static std::string Expected(const std::string& source, const std::string& middle,
                                 const std::string& destination) {
@@ -78,8 +66,7 @@ protected:
     }
 
 private:
-    bool m_bHadAppDir = false;
-    std::string m_previousAppDir;
+    ScopedEnv m_env;
 };
 
 TEST_F(CommandLineBuilder, VideoProfileWorkedExample) {

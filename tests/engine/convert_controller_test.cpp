@@ -5,7 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
-#include <thread>
+#include <vector>
 
 namespace {
 
@@ -13,14 +13,6 @@ const std::string kRegPath = "Software\\Brimvale\\Converter";
 
 std::string OptCode() {
     return CRegUtil().GetCStringRegSZValue(RegRoot::CurrentUser, kRegPath, "OptCode");
-}
-
-bool WaitUntilFinished(CConvertTask* task, std::chrono::seconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!task->m_bFinished && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return task->m_bFinished;
 }
 
 class ConvertController : public EngineAppTest {
@@ -60,7 +52,7 @@ TEST_F(ConvertController, VideoOnlyAndPictureProfilesNeedNoParticularStream) {
     EXPECT_EQ(controller.StartConversion(m_media.File("silent.mkv"), destination,
                                          "MP4 H.264 video only (no sound)", 1),
               0);
-    ASSERT_TRUE(WaitUntilFinished(controller.GetTask(), std::chrono::seconds(60)));
+    ASSERT_TRUE(WaitUntilFinished(*controller.GetTask()));
     EXPECT_TRUE(controller.GetTask()->IsSucceeded()) << controller.GetTask()->GetLastErrorLine();
 }
 
@@ -68,7 +60,7 @@ TEST_F(ConvertController, AnUnknownProfileRunsTheConverterWithItsDefaults) {
     CConvertController controller;
     std::string destination = m_media.File("plain.mkv");
     ASSERT_EQ(controller.StartConversion(m_media.File("clip.mkv"), destination, "No such", 1), 0);
-    ASSERT_TRUE(WaitUntilFinished(controller.GetTask(), std::chrono::seconds(60)));
+    ASSERT_TRUE(WaitUntilFinished(*controller.GetTask()));
     EXPECT_TRUE(controller.GetTask()->IsSucceeded()) << controller.GetTask()->GetLastErrorLine();
 }
 
@@ -80,7 +72,7 @@ TEST_F(ConvertController, RenamesInsteadOfOverwritingAndWatchesTheNewFile) {
     ASSERT_EQ(controller.StartConversion(m_media.File("clip.mkv"), destination, "MP4 H.264", 1), 0);
     EXPECT_EQ(destination, m_media.File("clip_converted.mp4"));
     EXPECT_EQ(controller.GetTask()->m_strOutputPath, destination);
-    ASSERT_TRUE(WaitUntilFinished(controller.GetTask(), std::chrono::seconds(60)));
+    ASSERT_TRUE(WaitUntilFinished(*controller.GetTask()));
     EXPECT_TRUE(controller.GetTask()->IsSucceeded());
     EXPECT_EQ(testsupport::ReadTextFile(taken), "keep me");
 }
@@ -90,7 +82,7 @@ TEST_F(ConvertController, AFailedRunIsNotASuccess) {
     CConvertController controller;
     std::string destination = m_media.File("no-such-folder/clip.mp4");
     ASSERT_EQ(controller.StartConversion(m_media.File("clip.mkv"), destination, "MP4 H.264", 1), 0);
-    ASSERT_TRUE(WaitUntilFinished(controller.GetTask(), std::chrono::seconds(60)));
+    ASSERT_TRUE(WaitUntilFinished(*controller.GetTask()));
     EXPECT_FALSE(controller.GetTask()->IsSucceeded());
     EXPECT_NE(controller.GetTask()->m_nExitCode, 0);
     EXPECT_FALSE(controller.GetTask()->GetLastErrorLine().empty());
@@ -99,7 +91,7 @@ TEST_F(ConvertController, AFailedRunIsNotASuccess) {
 class ConvertControllerLongRun : public EngineAppTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(testsupport::MakeVideoWithAudio(m_media.File("long.mkv"), 60.0, "320x240"));
+        ASSERT_TRUE(testsupport::MakeLongVideoWithAudio(m_media.File("long.mkv")));
     }
 
     // A slow profile on a long source, so the run is surely still going when we look.
@@ -108,20 +100,41 @@ protected:
         return controller.StartConversion(m_media.File("long.mkv"), destination,
                                           "MP4 H.264 1080p (AAC)", 1);
     }
+
+    // Once ffmpeg reports a media time, it surely runs and writes.
+    static bool WaitUntilEncoding(const CConvertTask& task) {
+        return testsupport::WaitUntil([&] { return task.m_dTime > 0; });
+    }
+
+    // The converter's temporary files (".TITLE.partial-PID.EXT") in the media folder, of output
+    // title when one is given.
+    std::vector<std::string> PartialFiles(const std::string& title = "") const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(m_media.Path())) {
+            const std::string name = entry.path().filename().string();
+            const size_t mark = name.find(".partial-");
+            if (mark != std::string::npos &&
+                (title.empty() || name.substr(0, mark) == "." + title)) {
+                names.push_back(name);
+            }
+        }
+        return names;
+    }
 };
 
 TEST_F(ConvertControllerLongRun, StopEndsTheConverterLeavesNoFileAndAllowsANewStart) {
     CConvertController controller;
     controller.GetRegistryMarks().SetRegPath(kRegPath);
     ASSERT_EQ(StartLong(controller, "stopped.mp4"), 0);
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    ASSERT_GT(CountProcessesMentioning(m_media.Path()), 0);
+    ASSERT_TRUE(WaitUntilEncoding(*controller.GetTask()));
+    ASSERT_GT(testsupport::CountProcessesMentioning(m_media.Path()), 0);
 
+    // ffmpeg ends at once on SIGTERM; one that did not would be killed after the 5 s grace.
     const auto before = std::chrono::steady_clock::now();
     controller.StopConversion();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(7));
     EXPECT_EQ(OptCode(), "q");
-    EXPECT_EQ(CountProcessesMentioning(m_media.Path()), 0);
+    EXPECT_EQ(testsupport::CountProcessesMentioning(m_media.Path()), 0);
     EXPECT_FALSE(controller.GetTask()->IsSucceeded());
     for (const auto& entry : std::filesystem::directory_iterator(m_media.Path())) {
         EXPECT_EQ(entry.path().filename(), "long.mkv");
@@ -131,18 +144,22 @@ TEST_F(ConvertControllerLongRun, StopEndsTheConverterLeavesNoFileAndAllowsANewSt
     ASSERT_TRUE(testsupport::MakeVideoWithAudio(m_media.File("short.mkv")));
     ASSERT_EQ(controller.StartConversion(m_media.File("short.mkv"), destination, "MP4 H.264", 1),
               0);
-    ASSERT_TRUE(WaitUntilFinished(controller.GetTask(), std::chrono::seconds(60)));
+    ASSERT_TRUE(WaitUntilFinished(*controller.GetTask()));
     EXPECT_TRUE(controller.GetTask()->IsSucceeded());
 }
 
 TEST_F(ConvertControllerLongRun, ANewStartEndsTheRunStillGoing) {
     CConvertController controller;
     ASSERT_EQ(StartLong(controller, "first.mp4"), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !PartialFiles("first").empty(); }));
+    const std::string firstPartial = m_media.File(PartialFiles("first").front());
+
     ASSERT_EQ(StartLong(controller, "second.mp4"), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    EXPECT_EQ(CountProcessesMentioning("first.mp4"), 0);
-    EXPECT_FALSE(std::filesystem::exists(m_media.File("first.mp4")));
+    // convert names the output, its ffmpeg only the temporary file.
+    EXPECT_EQ(testsupport::CountProcessesMentioning(m_media.File("first.mp4")), 0);
+    EXPECT_EQ(testsupport::CountProcessesMentioning(firstPartial), 0);
+    EXPECT_TRUE(PartialFiles("first").empty());
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return !PartialFiles("second").empty(); }));
     controller.StopConversion();
 }
 
@@ -150,10 +167,11 @@ TEST_F(ConvertControllerLongRun, DestructionMidRunLeavesNoConverterBehind) {
     {
         CConvertController controller;
         ASSERT_EQ(StartLong(controller, "abandoned.mp4"), 0);
-        std::this_thread::sleep_for(std::chrono::seconds(1));
+        ASSERT_TRUE(WaitUntilEncoding(*controller.GetTask()));
     }
-    EXPECT_EQ(CountProcessesMentioning(m_media.Path()), 0);
+    EXPECT_EQ(testsupport::CountProcessesMentioning(m_media.Path()), 0);
     EXPECT_FALSE(std::filesystem::exists(m_media.File("abandoned.mp4")));
+    EXPECT_TRUE(PartialFiles().empty());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "engine/convert_process.h"
 
 #include "platform/simple_logger.h"
+#include "support/scoped_env.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -8,11 +9,8 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -27,20 +25,10 @@ std::vector<std::string> Fake(std::vector<std::string> args) {
     return args;
 }
 
-// Generous deadlines: the waits only keep a broken runner from hanging the suite.
-template <typename Condition> bool WaitFor(Condition condition) {
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
+using testsupport::WaitUntil;
 
 bool WaitFinished(const CConvertTask& task) {
-    return WaitFor([&] { return task.m_bFinished.load(); });
+    return WaitUntil([&] { return task.m_bFinished.load(); });
 }
 
 bool IsProcessGone(pid_t pid) {
@@ -51,23 +39,13 @@ bool IsProcessGone(pid_t pid) {
 class ConvertProcessTest : public testing::Test {
 protected:
     void SetUp() override {
-        if (const char* old = std::getenv("XDG_STATE_HOME")) {
-            m_oldStateHome = old;
-        }
-        setenv("XDG_STATE_HOME", m_dir.Path().c_str(), 1);
+        m_env.Set("XDG_STATE_HOME", m_dir.Path().c_str());
         CSimpleLogger::Release();
         m_task.m_strOutputPath = m_dir.File("out.mp4");
         m_task.m_dDuration = 10.0;
     }
 
-    void TearDown() override {
-        CSimpleLogger::Release();
-        if (m_oldStateHome) {
-            setenv("XDG_STATE_HOME", m_oldStateHome->c_str(), 1);
-        } else {
-            unsetenv("XDG_STATE_HOME");
-        }
-    }
+    void TearDown() override { CSimpleLogger::Release(); }
 
     std::string LogText() {
         CSimpleLogger::GetInstance()->Flush();
@@ -76,14 +54,14 @@ protected:
 
     // The fake's pid once it has written it, that is once it runs past its start.
     pid_t WaitForPid(const std::string& path) {
-        if (!WaitFor([&] { return std::filesystem::exists(path); })) {
+        if (!WaitUntil([&] { return std::filesystem::exists(path); })) {
             return 0;
         }
         return static_cast<pid_t>(std::stol(testsupport::ReadTextFile(path)));
     }
 
     testsupport::TempDir m_dir;
-    std::optional<std::string> m_oldStateHome;
+    ScopedEnv m_env;
     CConvertTask m_task;
 };
 
@@ -233,7 +211,7 @@ TEST_F(ConvertProcessTest, ProgressShowsWhileRunningAndStopEndsTheConverter) {
               0);
     const pid_t pid = WaitForPid(pidFile);
     ASSERT_GT(pid, 0);
-    ASSERT_TRUE(WaitFor([&] { return m_task.m_dTime == 4.0; }));
+    ASSERT_TRUE(WaitUntil([&] { return m_task.m_dTime == 4.0; }));
     EXPECT_FALSE(m_task.m_bFinished);
 
     process.Stop();

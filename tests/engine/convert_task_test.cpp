@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <string>
 
 namespace {
@@ -44,20 +43,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The window runs under the user's locale; one with a decimal comma must not cut "12.34" to 12.
 TEST(ConvertTask, ReadsTheTimeUnderADecimalCommaLocale) {
-    const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
-    bool commaLocale = false;
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"}) {
-        if (std::setlocale(LC_NUMERIC, name) != nullptr) {
-            commaLocale = true;
-            break;
-        }
-    }
-    if (!commaLocale) {
-        GTEST_SKIP() << "no locale with a decimal comma is installed";
+    const testsupport::ScopedCommaLocale commaLocale;
+    if (!commaLocale.IsSet()) {
+        GTEST_SKIP() << "localedef could not build de_DE.UTF-8";
     }
     CConvertTask task;
     task.ParseProgressLine("size=    1024kb time=00:00:12.34 bitrate= 838.9kbits/s");
-    std::setlocale(LC_NUMERIC, previous.c_str());
     EXPECT_DOUBLE_EQ(task.m_dTime, 12.34);
 }
 

@@ -2,11 +2,11 @@
 // user's registry store and log in a temporary home, for tests that run whole conversions.
 #pragma once
 
+#include "engine/convert_task.h"
 #include "support/scoped_env.h"
 #include "support/test_support.h"
 
-#include <dirent.h>
-#include <fstream>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -18,21 +18,9 @@ protected:
         m_env.Set("XDG_STATE_HOME", m_home.File("state").c_str());
     }
 
-    // How many processes have text in their command line (the converter and its ffmpeg name
-    // the output folder).
-    static int CountProcessesMentioning(const std::string& text) {
-        int count = 0;
-        DIR* proc = opendir("/proc");
-        while (dirent* entry = readdir(proc)) {
-            std::ifstream cmdline(std::string("/proc/") + entry->d_name + "/cmdline");
-            std::string content((std::istreambuf_iterator<char>(cmdline)),
-                                std::istreambuf_iterator<char>());
-            if (content.find(text) != std::string::npos) {
-                ++count;
-            }
-        }
-        closedir(proc);
-        return count;
+    static bool WaitUntilFinished(const CConvertTask& task,
+                                  std::chrono::seconds limit = std::chrono::seconds(120)) {
+        return testsupport::WaitUntil([&] { return task.m_bFinished.load(); }, limit);
     }
 
     ScopedEnv m_env;

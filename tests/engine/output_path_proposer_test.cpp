@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -42,17 +41,18 @@ TEST(OutputPathProposer, KeepsTheDestinationFolderAndTakesTitleAndExtensionAnew)
               outputs.File("clip.mkv"));
 }
 
+// As an ordinary user who owns both folders: root may write into any folder.
 TEST(OutputPathProposer, FallsBackToTheDefaultFolderWhenTheFolderIsNotWritable) {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "root may write into any folder";
-    }
     TempDir sources;
     TempDir fallback;
     const std::string source = sources.File("clip.mov");
     WriteTextFile(source, "x");
     chmod(sources.Path().c_str(), 0555);
-    EXPECT_EQ(COutputPathProposer::Propose(source, "", "mp4", "_P", fallback.Path()),
-              fallback.File("clip.mp4"));
+    EXPECT_EQ(
+        testsupport::AsUnprivilegedUser(
+            [&] { return COutputPathProposer::Propose(source, "", "mp4", "_P", fallback.Path()); },
+            {sources.Path(), fallback.Path()}),
+        fallback.File("clip.mp4"));
     chmod(sources.Path().c_str(), 0755);
 }
 

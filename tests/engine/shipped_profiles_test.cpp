@@ -7,14 +7,15 @@
 #include "media/media_probe.h"
 #include "platform/string_util.h"
 
-#include <chrono>
-#include <cstdlib>
-#include <thread>
+#include <cctype>
+#include <memory>
 
 namespace {
 
+// Read while the tests are registered, before any fixture sets the application folder.
 std::vector<std::string> ShippedProfileTitles() {
-    setenv("BRIMVALE_APP_DIR", BRIMVALE_BUILD_APP_DIR, 1);
+    ScopedEnv env;
+    env.Set("BRIMVALE_APP_DIR", BRIMVALE_BUILD_APP_DIR);
     std::vector<std::string> titles;
     CProductConfig::GetInstance()->GetProfileTitles(titles);
     CProductConfig::Release();
@@ -29,12 +30,24 @@ std::string TestName(const testing::TestParamInfo<std::string>& info) {
     return name;
 }
 
-class ShippedProfile : public EngineAppTest, public testing::WithParamInterface<std::string> {};
+// One sample for all profiles; each run writes into its own media folder.
+class ShippedProfile : public EngineAppTest, public testing::WithParamInterface<std::string> {
+protected:
+    static void SetUpTestSuite() {
+        s_samples = std::make_unique<testsupport::TempDir>();
+        s_bSampleMade =
+            testsupport::MakeVideoWithAudio(s_samples->File("sample.mkv"), 2.0, "160x120");
+    }
+    static void TearDownTestSuite() { s_samples.reset(); }
+
+    static inline std::unique_ptr<testsupport::TempDir> s_samples;
+    static inline bool s_bSampleMade = false;
+};
 
 TEST_P(ShippedProfile, ConvertsASampleIntoWhatItPromises) {
     const std::string& title = GetParam();
-    const std::string source = m_media.File("sample.mkv");
-    ASSERT_TRUE(testsupport::MakeVideoWithAudio(source, 2.0, "160x120"));
+    ASSERT_TRUE(s_bSampleMade);
+    const std::string source = s_samples->File("sample.mkv");
     CProfileParams params;
     CProductConfig::GetInstance()->GetProfileParams(title, params);
 
@@ -42,11 +55,7 @@ TEST_P(ShippedProfile, ConvertsASampleIntoWhatItPromises) {
     std::string destination = m_media.File("out." + params.m_extension);
     ASSERT_EQ(controller.StartConversion(source, destination, title, 1), 0);
     CConvertTask* task = controller.GetTask();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (!task->m_bFinished && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    ASSERT_TRUE(task->m_bFinished);
+    ASSERT_TRUE(WaitUntilFinished(*task));
     ASSERT_TRUE(task->IsSucceeded()) << task->GetLastErrorLine();
     EXPECT_EQ(task->GetProgressPercent(), 100);
 

@@ -3,6 +3,7 @@
 #include "support/test_support.h"
 
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -61,18 +62,19 @@ TEST(FileUtil, AFolderIsNoFileAndAFileIsNoFolder) {
     }
 }
 
+// Root passes every access check, so the checks run as an ordinary user who owns the folder.
 TEST(FileUtil, AccessChecksFollowThePermissionBits) {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "root reads and writes regardless of permissions";
-    }
     TempDir dir;
     const std::string file = dir.File("locked.avi");
     WriteTextFile(file, "x");
+    const auto asOwner = [&](const std::function<bool()>& check) {
+        return testsupport::AsUnprivilegedUser(check, {dir.Path()});
+    };
     chmod(file.c_str(), 0200);
-    EXPECT_TRUE(CFileUtil::GetIsFileExist(file));
-    EXPECT_FALSE(CFileUtil::GetIsFileCanRead(file));
+    EXPECT_EQ(asOwner([&] { return CFileUtil::GetIsFileExist(file); }), true);
+    EXPECT_EQ(asOwner([&] { return CFileUtil::GetIsFileCanRead(file); }), false);
     chmod(dir.Path().c_str(), 0555);
-    EXPECT_FALSE(CFileUtil::GetIsDirectoryCanWrite(dir.Path()));
+    EXPECT_EQ(asOwner([&] { return CFileUtil::GetIsDirectoryCanWrite(dir.Path()); }), false);
     chmod(dir.Path().c_str(), 0700);
 }
 

@@ -139,13 +139,13 @@ TEST_P(IniStore, RefusesWhatWouldNotReadBackAsItWasSaved) {
     EXPECT_EQ(Get("convert", "RegPath"), "Software\\Brimvale");
 }
 
+// As an ordinary user who owns the folder: root would read the file anyway.
 TEST_P(IniStore, AnUnreadableFileIsNotOverwritten) {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "root reads any file";
-    }
     WriteTextFile(m_path, "[convert]\nRegPath=kept\n");
     chmod(m_path.c_str(), 0200);
-    EXPECT_FALSE(Save("convert", "LastProfileItem", "MP4"));
+    EXPECT_EQ(testsupport::AsUnprivilegedUser(
+                  [this] { return Save("convert", "LastProfileItem", "MP4"); }, {m_dir.Path()}),
+              false);
     chmod(m_path.c_str(), 0600);
     EXPECT_EQ(Get("convert", "RegPath"), "kept");
 }

@@ -1,7 +1,8 @@
 #include "platform/string_util.h"
 
+#include "support/test_support.h"
+
 #include <climits>
-#include <clocale>
 #include <gtest/gtest.h>
 
 namespace {
@@ -47,20 +48,11 @@ TEST(StringUtil, ToDoubleReadsADecimalNumberOrGivesTheDefault) {
 
 // The window runs with the user's locale (Qt sets it); a comma locale must not change numbers.
 TEST(StringUtil, ToDoubleIgnoresTheDecimalCommaOfTheLocale) {
-    const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
-    const char* commaLocale = nullptr;
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"}) {
-        if (std::setlocale(LC_NUMERIC, name) != nullptr) {
-            commaLocale = name;
-            break;
-        }
+    const testsupport::ScopedCommaLocale commaLocale;
+    if (!commaLocale.IsSet()) {
+        GTEST_SKIP() << "localedef could not build de_DE.UTF-8";
     }
-    if (commaLocale == nullptr) {
-        GTEST_SKIP() << "no locale with a decimal comma is installed";
-    }
-    const double value = CStringUtil::ToDouble("23.976", 0.0);
-    std::setlocale(LC_NUMERIC, previous.c_str());
-    EXPECT_DOUBLE_EQ(value, 23.976) << commaLocale;
+    EXPECT_DOUBLE_EQ(CStringUtil::ToDouble("23.976", 0.0), 23.976);
 }
 
 TEST(StringUtil, ToBOOLKnowsTheFlagWordsAndOtherwiseGivesTheDefault) {

@@ -1,9 +1,14 @@
 #include "support/test_support.h"
 
+#include <cerrno>
+#include <clocale>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <grp.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sstream>
 #include <sys/wait.h>
@@ -12,6 +17,82 @@
 extern char** environ;
 
 namespace testsupport {
+
+namespace {
+
+constexpr uid_t NOBODY = 65534;
+
+// Our environment with the changes of SpawnOptions::env applied.
+std::vector<std::string> Environment(const std::vector<std::string>& changes) {
+    const auto key = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
+    std::vector<std::string> env;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        bool bChanged = false;
+        for (const auto& change : changes) {
+            bChanged = bChanged || key(change) == key(*entry);
+        }
+        if (!bChanged) {
+            env.emplace_back(*entry);
+        }
+    }
+    for (const auto& change : changes) {
+        if (change.find('=') != std::string::npos) {
+            env.push_back(change);
+        }
+    }
+    return env;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& texts) {
+    std::vector<char*> pointers;
+    for (auto& text : texts) {
+        pointers.push_back(text.data());
+    }
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+bool ReadProcessEntry(const std::string& name, ProcessEntry& entry) {
+    entry.pid = static_cast<pid_t>(std::atoi(name.c_str()));
+    if (entry.pid <= 0) {
+        return false;
+    }
+    std::ifstream stat("/proc/" + name + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    // The command name in parentheses may hold spaces and parentheses itself.
+    const size_t end = line.rfind(')');
+    char state = 0;
+    int parent = 0;
+    if (end == std::string::npos ||
+        sscanf(line.c_str() + end + 1, " %c %d", &state, &parent) != 2) {
+        return false;
+    }
+    entry.parent = static_cast<pid_t>(parent);
+    std::ifstream cmdline("/proc/" + name + "/cmdline");
+    entry.commandLine.assign(std::istreambuf_iterator<char>(cmdline),
+                             std::istreambuf_iterator<char>());
+    return true;
+}
+
+// In the child: the paths to nobody, then our own rights down to nobody's.
+bool BecomeNobody(const std::vector<std::string>& ownPaths) {
+    for (const auto& path : ownPaths) {
+        if (lchown(path.c_str(), NOBODY, NOBODY) != 0) {
+            return false;
+        }
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(path, ec)) {
+            if (lchown(entry.path().c_str(), NOBODY, NOBODY) != 0) {
+                return false;
+            }
+        }
+    }
+    return setgroups(0, nullptr) == 0 && setgid(NOBODY) == 0 && setuid(NOBODY) == 0 &&
+           geteuid() == NOBODY;
+}
+
+} // namespace
 
 TempDir::TempDir() {
     std::string pattern =
@@ -29,46 +110,203 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(m_path, ec);
 }
 
-RunResult Run(const std::vector<std::string>& argv, const std::string& workingDir) {
-    RunResult result;
-    int fds[2];
-    if (pipe(fds) != 0) {
-        return result;
-    }
+pid_t Spawn(const std::vector<std::string>& argv, int outputFd, const SpawnOptions& options) {
+    std::vector<std::string> args = argv;
+    std::vector<std::string> env = Environment(options.env);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addclose(&actions, fds[1]);
-    if (!workingDir.empty()) {
-        posix_spawn_file_actions_addchdir_np(&actions, workingDir.c_str());
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, outputFd, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, outputFd, STDERR_FILENO);
+    if (!options.workingDir.empty()) {
+        posix_spawn_file_actions_addchdir_np(&actions, options.workingDir.c_str());
     }
-    std::vector<char*> args;
-    for (const auto& a : argv) {
-        args.push_back(const_cast<char*>(a.c_str()));
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    if (options.bOwnProcessGroup) {
+        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attr, 0);
     }
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    pid_t pid = -1;
+    const int rc = posix_spawnp(&pid, args.front().c_str(), &actions, &attr, Pointers(args).data(),
+                                Pointers(env).data());
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    return rc == 0 ? pid : -1;
+}
+
+ChildProcess::~ChildProcess() {
+    if (m_pid > 0) {
+        kill(m_bOwnProcessGroup ? -m_pid : m_pid, SIGKILL);
+        waitpid(m_pid, nullptr, 0);
+    }
+    if (m_fd >= 0) {
+        close(m_fd);
+    }
+}
+
+bool ChildProcess::Start(const std::vector<std::string>& argv, const SpawnOptions& options) {
+    // Close-on-exec, so no other child holds the pipe open; the program's own ends are dup2'd.
+    int fds[2];
+    if (argv.empty() || pipe2(fds, O_CLOEXEC) != 0) {
+        return false;
+    }
+    const pid_t pid = Spawn(argv, fds[1], options);
     close(fds[1]);
-    if (rc != 0) {
-        close(fds[0]);
+    Attach(pid, fds[0], options.bOwnProcessGroup);
+    return pid > 0;
+}
+
+void ChildProcess::Attach(pid_t pid, int outputFd, bool bOwnProcessGroup) {
+    m_pid = pid;
+    m_fd = outputFd;
+    m_bOwnProcessGroup = bOwnProcessGroup;
+}
+
+bool ChildProcess::ReadUntil(const std::string& text, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (m_output.find(text) == std::string::npos) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || !ReadSome(static_cast<int>(left.count()))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+int ChildProcess::Wait() {
+    while (ReadSome(-1)) {
+    }
+    int status = 0;
+    if (m_pid <= 0 || waitpid(m_pid, &status, 0) != m_pid) {
+        return -1;
+    }
+    m_pid = -1;
+    m_bSignaled = WIFSIGNALED(status);
+    return m_bSignaled ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+}
+
+bool ChildProcess::ReadSome(int timeoutMs) {
+    if (m_fd < 0) {
+        return false;
+    }
+    pollfd ready{m_fd, POLLIN, 0};
+    int rc = 0;
+    while ((rc = poll(&ready, 1, timeoutMs)) < 0 && errno == EINTR) {
+    }
+    if (rc <= 0) {
+        return false;
+    }
+    char buffer[4096];
+    const ssize_t n = read(m_fd, buffer, sizeof buffer);
+    if (n <= 0) {
+        return false;
+    }
+    m_output.append(buffer, static_cast<size_t>(n));
+    return true;
+}
+
+RunResult Run(const std::vector<std::string>& argv, const std::string& workingDir) {
+    RunResult result;
+    ChildProcess child;
+    if (!child.Start(argv, {.workingDir = workingDir})) {
         result.exitCode = 127;
         return result;
     }
+    result.exitCode = child.Wait();
+    result.output = child.Output();
+    return result;
+}
+
+std::vector<ProcessEntry> ListProcesses() {
+    std::vector<ProcessEntry> processes;
+    std::error_code ec;
+    for (const auto& folder : std::filesystem::directory_iterator("/proc", ec)) {
+        ProcessEntry entry;
+        if (ReadProcessEntry(folder.path().filename().string(), entry)) {
+            processes.push_back(std::move(entry));
+        }
+    }
+    return processes;
+}
+
+int CountProcessesMentioning(const std::string& text) {
+    int count = 0;
+    for (const auto& process : ListProcesses()) {
+        count += process.commandLine.find(text) != std::string::npos ? 1 : 0;
+    }
+    return count;
+}
+
+std::vector<pid_t> ChildrenOf(pid_t pid) {
+    std::vector<pid_t> children;
+    for (const auto& process : ListProcesses()) {
+        if (process.parent == pid) {
+            children.push_back(process.pid);
+        }
+    }
+    return children;
+}
+
+std::optional<std::string> AsUnprivilegedUser(const std::function<std::string()>& check,
+                                              const std::vector<std::string>& ownPaths) {
+    if (geteuid() != 0) {
+        return check();
+    }
+    int fds[2];
+    if (pipe(fds) != 0) {
+        return std::nullopt;
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        if (!BecomeNobody(ownPaths)) {
+            _exit(1);
+        }
+        const std::string result = check();
+        _exit(write(fds[1], result.data(), result.size()) == static_cast<ssize_t>(result.size())
+                  ? 0
+                  : 1);
+    }
+    close(fds[1]);
+    std::string result;
     char buffer[4096];
     ssize_t n = 0;
-    while ((n = read(fds[0], buffer, sizeof buffer)) > 0) {
-        result.output.append(buffer, static_cast<size_t>(n));
+    while (pid > 0 && (n = read(fds[0], buffer, sizeof buffer)) > 0) {
+        result.append(buffer, static_cast<size_t>(n));
     }
     close(fds[0]);
     int status = 0;
-    waitpid(pid, &status, 0);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (pid <= 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0) {
+        return std::nullopt;
+    }
     return result;
+}
+
+std::optional<bool> AsUnprivilegedUser(const std::function<bool()>& check,
+                                       const std::vector<std::string>& ownPaths) {
+    const auto result =
+        AsUnprivilegedUser([&] { return std::string(check() ? "1" : "0"); }, ownPaths);
+    return result ? std::optional<bool>(*result == "1") : std::nullopt;
+}
+
+ScopedCommaLocale::ScopedCommaLocale() {
+    const std::string name = "de_DE.UTF-8";
+    if (Run({"localedef", "-i", "de_DE", "-f", "UTF-8", m_dir.File(name)}).exitCode != 0) {
+        return;
+    }
+    m_previous = std::setlocale(LC_NUMERIC, nullptr);
+    m_env.Set("LOCPATH", m_dir.Path().c_str());
+    m_bSet = std::setlocale(LC_NUMERIC, name.c_str()) != nullptr &&
+             std::string(std::localeconv()->decimal_point) == ",";
+}
+
+ScopedCommaLocale::~ScopedCommaLocale() {
+    if (!m_previous.empty()) {
+        std::setlocale(LC_NUMERIC, m_previous.c_str());
+    }
 }
 
 void WriteTextFile(const std::string& path, const std::string& content) {
@@ -109,6 +347,15 @@ bool MakeAudioOnly(const std::string& output, double seconds) {
     return MakeMediaFixture(
         {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=" + d, "-ac", "2"},
         output);
+}
+
+bool MakeLongVideoWithAudio(const std::string& output, double seconds, const std::string& size) {
+    const std::string d = std::to_string(seconds);
+    return MakeMediaFixture({"-f", "lavfi", "-i", "testsrc=size=" + size + ":rate=25:duration=" + d,
+                             "-f", "lavfi", "-i",
+                             "sine=frequency=440:sample_rate=44100:duration=" + d, "-ac", "2",
+                             "-shortest", "-c:v", "mpeg4", "-c:a", "mp2"},
+                            output);
 }
 
 } // namespace testsupport

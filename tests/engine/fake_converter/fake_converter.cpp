@@ -10,6 +10,9 @@
 //   --check-fds       exits 4 when a pipe other than our standard ones is open
 //   --check-fds-of PID  exits 4 when we hold the input or output pipe of process PID
 // The end of the arguments exits 0.
+// With FAKE_CONVERTER_STUBBORN_FFMPEG set it stands in for an ffmpeg that ignores stops instead:
+// the arguments are ffmpeg's; it creates the output (the last argument, less "file:"), writes
+// "ready" and waits with SIGTERM and SIGINT ignored until it is killed.
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -141,9 +144,26 @@ bool HoldsPipeOf(const std::string& pid) {
     return false;
 }
 
+int RunStubbornFfmpeg(int argc, char** argv) {
+    std::signal(SIGTERM, SIG_IGN);
+    std::signal(SIGINT, SIG_IGN);
+    std::string output = argc > 1 ? argv[argc - 1] : "";
+    if (output.rfind("file:", 0) == 0) {
+        output.erase(0, 5);
+    }
+    WriteFile(output, "");
+    WriteAll(STDOUT_FILENO, "ready\n");
+    for (;;) {
+        pause();
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (std::getenv("FAKE_CONVERTER_STUBBORN_FFMPEG") != nullptr) {
+        return RunStubbornFfmpeg(argc, argv);
+    }
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         const std::string value = (i + 1 < argc) ? argv[i + 1] : "";
