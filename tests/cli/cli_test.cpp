@@ -133,24 +133,18 @@ TEST_F(BrimvaleCli, ConvertsAndNeverOverwrites) {
 TEST_F(BrimvaleCli, CtrlCStopsTheRunAndLeavesNoOutput) {
     ASSERT_TRUE(testsupport::MakeLongVideoWithAudio(m_media.File("long.mkv")));
     const std::string output = m_media.File("long.mp4");
-    const auto partialFiles = [this] {
-        int count = 0;
-        for (const auto& entry : std::filesystem::directory_iterator(m_media.Path())) {
-            count += entry.path().filename().string().find(".partial-") != std::string::npos;
-        }
-        return count;
-    };
     testsupport::ChildProcess cli;
     ASSERT_TRUE(cli.Start(
         {kCli, "convert", "--profile", "MP4 H.264 1080p (AAC)", m_media.File("long.mkv"), output}));
     // Stop only once the run is going: a progress line is out and ffmpeg writes its file.
     ASSERT_TRUE(cli.ReadUntil(" elapsed")) << cli.Output();
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return partialFiles() > 0; }));
+    ASSERT_TRUE(testsupport::WaitUntil(
+        [&] { return !testsupport::PartialFilesIn(m_media.Path()).empty(); }));
     kill(cli.Pid(), SIGINT);
     EXPECT_EQ(cli.Wait(), 130) << cli.Output();
     EXPECT_FALSE(cli.EndedBySignal());
     EXPECT_FALSE(std::filesystem::exists(output));
-    EXPECT_EQ(partialFiles(), 0);
+    EXPECT_EQ(testsupport::PartialFilesIn(m_media.Path()), std::vector<std::string>{});
 }
 
 } // namespace

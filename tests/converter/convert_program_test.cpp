@@ -87,12 +87,7 @@ std::set<std::string> FilesIn(const std::string& folder) {
 }
 
 bool HasPartialFile(const std::string& folder) {
-    for (const auto& name : FilesIn(folder)) {
-        if (name.find(".partial-") != std::string::npos) {
-            return true;
-        }
-    }
-    return false;
+    return !testsupport::PartialFilesIn(folder).empty();
 }
 
 class ConvertProgramTest : public testing::Test {

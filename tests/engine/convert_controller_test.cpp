@@ -106,19 +106,8 @@ protected:
         return testsupport::WaitUntil([&] { return task.m_dTime > 0; });
     }
 
-    // The converter's temporary files (".TITLE.partial-PID.EXT") in the media folder, of output
-    // title when one is given.
     std::vector<std::string> PartialFiles(const std::string& title = "") const {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(m_media.Path())) {
-            const std::string name = entry.path().filename().string();
-            const size_t mark = name.find(".partial-");
-            if (mark != std::string::npos &&
-                (title.empty() || name.substr(0, mark) == "." + title)) {
-                names.push_back(name);
-            }
-        }
-        return names;
+        return testsupport::PartialFilesIn(m_media.Path(), title);
     }
 };
 

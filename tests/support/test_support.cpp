@@ -309,6 +309,19 @@ ScopedCommaLocale::~ScopedCommaLocale() {
     }
 }
 
+std::vector<std::string> PartialFilesIn(const std::string& folder, const std::string& title) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        const size_t mark = name.find(".partial-");
+        if (mark != std::string::npos && (title.empty() || name.substr(0, mark) == "." + title)) {
+            names.push_back(name);
+        }
+    }
+    return names;
+}
+
 void WriteTextFile(const std::string& path, const std::string& content) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << content;

@@ -135,6 +135,10 @@ private:
     bool m_bSet = false;
 };
 
+// The converter's temporary files (".TITLE.partial-PID.EXT") in folder, of output title when one
+// is given.
+std::vector<std::string> PartialFilesIn(const std::string& folder, const std::string& title = "");
+
 // Writes a small file with the given content.
 void WriteTextFile(const std::string& path, const std::string& content);
 std::string ReadTextFile(const std::string& path);
