@@ -30,21 +30,39 @@ now() { date +%s.%N; }
 calc() { awk "BEGIN { print $1 }"; }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-ratios=()
+run_brimvale() {
+    "$app/brimvale-cli" convert --profile "$profile" "$work/source.mkv" "$work/out.mp4" >/dev/null 2>&1
+}
+run_ffmpeg() { ffmpeg "${ffmpeg_args[@]}" </dev/null >/dev/null 2>&1; }
+# "wall cpu" seconds of one run; CPU time (user + system of every process it started) is the
+# steadier figure on a shared machine.
+measure() {
+    local t0 cpu
+    TIMEFORMAT='%U %S'
+    t0=$(now)
+    cpu=$({ time "$@"; } 2>&1)
+    echo "$(calc "$(now) - $t0") $(calc "${cpu% *} + ${cpu#* }")"
+}
+
+# Every other run goes first, so neither side always meets a warmer or cooler machine.
+wall_ratios=()
+cpu_ratios=()
 for i in $(seq "$runs"); do
     rm -f "$work/out.mp4" "$work/direct.mp4"
-    t0=$(now)
-    "$app/brimvale-cli" convert --profile "$profile" "$work/source.mkv" "$work/out.mp4" >/dev/null 2>&1
-    t1=$(now)
-    ffmpeg "${ffmpeg_args[@]}" </dev/null >/dev/null 2>&1
-    t2=$(now)
-    a=$(calc "$t1 - $t0")
-    b=$(calc "$t2 - $t1")
-    ratios+=("$(calc "$a / $b")")
-    printf 'run %d: brimvale-cli convert %.2f s, ffmpeg directly %.2f s\n' "$i" "$a" "$b"
+    if [ $((i % 2)) -eq 1 ]; then
+        read -r a_wall a_cpu < <(measure run_brimvale)
+        read -r b_wall b_cpu < <(measure run_ffmpeg)
+    else
+        read -r b_wall b_cpu < <(measure run_ffmpeg)
+        read -r a_wall a_cpu < <(measure run_brimvale)
+    fi
+    wall_ratios+=("$(calc "$a_wall / $b_wall")")
+    cpu_ratios+=("$(calc "$a_cpu / $b_cpu")")
+    printf 'run %d: brimvale-cli convert %.2f s (cpu %.2f s), ffmpeg directly %.2f s (cpu %.2f s)\n' \
+        "$i" "$a_wall" "$a_cpu" "$b_wall" "$b_cpu"
 done
-printf 'conversion overhead (median brimvale/ffmpeg over %d runs): %.3f\n' "$runs" \
-    "$(printf '%s\n' "${ratios[@]}" | median)"
+printf 'conversion overhead, median brimvale/ffmpeg over %d runs: wall %.3f, cpu %.3f\n' "$runs" \
+    "$(printf '%s\n' "${wall_ratios[@]}" | median)" "$(printf '%s\n' "${cpu_ratios[@]}" | median)"
 
 probe_ratios=()
 for i in $(seq $((runs * 4))); do
