@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QFont>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -40,6 +41,7 @@ CMessageDlg::CMessageDlg(QWidget* pParent) : QDialog(pParent) {
     for (int i = 0; i < 3; ++i) {
         m_pButtons[i] = new QPushButton(this);
         m_pButtons[i]->setObjectName(QString::number(IDC_FIRST_BUTTON + i));
+        m_pButtons[i]->setAutoDefault(false);
         connect(m_pButtons[i], &QPushButton::clicked, this, [this, i] { OnButton(i + 1); });
     }
     m_pCheckBox = new QCheckBox(this);
@@ -129,6 +131,14 @@ void CMessageDlg::OnButton(int nButton) {
     } else {
         accept();
     }
+}
+
+void CMessageDlg::keyPressEvent(QKeyEvent* pEvent) {
+    if (pEvent->key() == Qt::Key_Return || pEvent->key() == Qt::Key_Enter) {
+        accept();
+        return;
+    }
+    QDialog::keyPressEvent(pEvent);
 }
 
 void CMessageDlg::OnCheckBox() {

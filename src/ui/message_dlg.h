@@ -50,6 +50,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* pEvent) override;
+    // Enter ends the dialog with -1, like Esc: a key press never picks a button's answer.
+    void keyPressEvent(QKeyEvent* pEvent) override;
 
 private:
     void LayoutControls();

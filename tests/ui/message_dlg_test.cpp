@@ -113,6 +113,12 @@ TEST(MessageDlgTest, ResultTellsHowTheDialogEnded) {
              QApplication::sendEvent(pDlg, &esc);
          },
          -1},
+        {"Enter",
+         [](QWidget* pDlg) {
+             QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+             QApplication::sendEvent(pDlg->findChild<QPushButton*>("1013"), &enter);
+         },
+         -1},
         {"ticked, second button", tickThenClick(1013), 5},
         {"ticked, third button", tickThenClick(1014), 6},
     };
