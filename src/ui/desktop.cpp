@@ -6,6 +6,9 @@
 #include <QFileInfo>
 #include <QString>
 #include <QUrl>
+#include <QUrlQuery>
+
+#include <algorithm>
 
 namespace {
 
@@ -15,6 +18,16 @@ bool IsInsideFolder(const QString& localPath, const std::string& folder) {
     const QString folderPath = QFileInfo(QString::fromStdString(folder)).canonicalFilePath();
     return page.isFile() && !pagePath.isEmpty() && !folderPath.isEmpty() &&
            pagePath.startsWith(folderPath + "/");
+}
+
+// A mail address may fill in the message, but not attach files: some mail programs honour
+// "attach=" and would send a file of the user's to whoever the address names.
+bool HasOnlyMessageFields(const QUrl& url) {
+    const QList<QPair<QString, QString>> fields = QUrlQuery(url).queryItems();
+    return std::all_of(fields.begin(), fields.end(), [](const QPair<QString, QString>& field) {
+        const QString key = field.first.toLower();
+        return key == "subject" || key == "body" || key == "cc" || key == "bcc";
+    });
 }
 
 } // namespace
@@ -39,7 +52,7 @@ bool CDesktop::IsAddressAllowed(const std::string& address, const std::string& a
         return !url.host().isEmpty();
     }
     if (scheme == "mailto") {
-        return !url.path().isEmpty();
+        return !url.path().isEmpty() && HasOnlyMessageFields(url);
     }
     if (scheme == "file") {
         const QString host = url.host().toLower();

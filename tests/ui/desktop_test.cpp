@@ -42,6 +42,8 @@ TEST_F(AddressCheckTest, OnlyWebMailAndOwnPagesPass) {
         {"javascript:alert(1)", false},
         {"smb://server/share", false},
         {"mailto:", false},
+        {"mailto:help@example.com?subject=Brimvale&body=Hello", true},
+        {"mailto:help@example.com?attach=/home/user/.ssh/id_rsa", false},
         {"https://exa mple.com/", false},
         {FileUrl("outside.html"), false},
         {FileUrl("app/../outside.html"), false},
