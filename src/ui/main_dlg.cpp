@@ -12,6 +12,7 @@
 #include "ui/message_dlg.h"
 #include "ui/window_capture.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QIcon>
@@ -340,7 +341,8 @@ void CMainDlg::OfferUpdate() {
 }
 
 int CMainDlg::AskWithMessageDlg(int nTitleId, int nMessageId, int nSecondId, int nThirdId) {
-    CMessageDlg dlg;
+    // Owned by the window, so the window manager keeps the question above it.
+    CMessageDlg dlg(this);
     dlg.SetTitle(LangText(nTitleId));
     dlg.SetMessage(LangText(nMessageId));
     // No first caption: that button stays hidden.
@@ -378,6 +380,11 @@ void CMainDlg::OnCaptureTick() {
         return;
     }
     KillTimer(TIMER_CAPTURE);
+    // A question still open (a refused source named on the command line, say) would keep an
+    // unattended run waiting for ever: it is closed, as its close box would.
+    if (QWidget* pQuestion = QApplication::activeModalWidget(); pQuestion && pQuestion != this) {
+        pQuestion->close();
+    }
     CWindowCapture::SaveWindowImage(this, m_pLayout->GetDialogWidth(kDialogName),
                                     m_pLayout->GetDialogHeight(kDialogName),
                                     m_pLayout->GetScreenFile());

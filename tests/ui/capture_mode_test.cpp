@@ -73,9 +73,12 @@ TEST(CaptureModeTest, TheProgramCapturesItselfAndExits) {
     const CaptureRun bare("shot");
     CaptureRun withSource("shot.png");
     withSource.GiveSource("clip.mkv");
+    // A refused source opens a question; the unattended run still captures and ends.
+    CaptureRun withRefusedSource("refused.png");
+    withRefusedSource.GiveSource("notes.txt");
     std::vector<std::future<testsupport::RunResult>> runs;
     for (const CaptureRun* pRun :
-         std::vector<const CaptureRun*>{&lower, &upper, &bare, &withSource}) {
+         std::vector<const CaptureRun*>{&lower, &upper, &bare, &withSource, &withRefusedSource}) {
         runs.push_back(std::async(std::launch::async, [pRun] { return pRun->Start(); }));
     }
     for (auto& run : runs) {
@@ -83,7 +86,8 @@ TEST(CaptureModeTest, TheProgramCapturesItselfAndExits) {
         EXPECT_EQ(result.exitCode, 0) << result.output;
     }
 
-    for (const CaptureRun* pRun : {&lower, &upper}) {
+    for (const CaptureRun* pRun :
+         std::vector<const CaptureRun*>{&lower, &upper, &withRefusedSource}) {
         const QImage shot(QString::fromStdString(pRun->Shot()), "png");
         EXPECT_EQ(shot.size(), QSize(430, 310)) << pRun->m_screenFile;
     }
