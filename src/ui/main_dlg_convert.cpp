@@ -61,7 +61,8 @@ void CMainDlg::SetRunning(bool bRunning) {
 
 void CMainDlg::UpdateProgress() {
     const CConvertTask* pTask = m_controller.GetTask();
-    if (pTask == nullptr) {
+    // After a stop the task is finished too, but its end is not a result to show.
+    if (!m_bRunning || pTask == nullptr) {
         return;
     }
     if (pTask->m_bFinished) {

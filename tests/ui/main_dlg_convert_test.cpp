@@ -15,9 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <dirent.h>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -111,20 +109,7 @@ protected:
     }
 
     // Processes whose command line names the media folder: the converter and its ffmpeg.
-    int CountConverters() const {
-        int count = 0;
-        DIR* proc = opendir("/proc");
-        while (dirent* entry = readdir(proc)) {
-            std::ifstream cmdline(std::string("/proc/") + entry->d_name + "/cmdline");
-            const std::string content((std::istreambuf_iterator<char>(cmdline)),
-                                      std::istreambuf_iterator<char>());
-            if (content.find(m_media.Path()) != std::string::npos) {
-                ++count;
-            }
-        }
-        closedir(proc);
-        return count;
-    }
+    int CountConverters() const { return testsupport::CountProcessesMentioning(m_media.Path()); }
 
     CAppFolder m_app;
     testsupport::TempDir m_media;
@@ -186,6 +171,8 @@ TEST_F(MainDlgConvertTest, AStopEndsTheConverterAndANewStartWorksAtOnce) {
     EXPECT_EQ(Status(), "text 10014");
     EXPECT_EQ(Bar(), nBarAtStop);
     ExpectIdle("after the stop");
+    m_pDlg->OnTimer(CMainDlg::TIMER_PROGRESS); // a tick already queued changes nothing
+    EXPECT_EQ(Status(), "text 10014");
     EXPECT_EQ(CountConverters(), 0);
     EXPECT_FALSE(std::filesystem::exists(output)) << "a stopped run leaves no output";
 
