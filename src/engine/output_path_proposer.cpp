@@ -1,6 +1,7 @@
 #include "engine/output_path_proposer.h"
 
 #include "engine/command_line_builder.h"
+#include "platform/app_util.h"
 #include "platform/file_util.h"
 
 std::string COutputPathProposer::Propose(const std::string& source,
@@ -10,7 +11,10 @@ std::string COutputPathProposer::Propose(const std::string& source,
     const std::string wanted = currentDestination.empty()
                                    ? CFileUtil::GetFileDirectory(source)
                                    : CFileUtil::GetFileDirectory(currentDestination);
-    const std::string folder = CFileUtil::GetIsDirectoryCanWrite(wanted) ? wanted : defaultFolder;
+    // Never the root of the file system: without a default folder, the user's documents folder.
+    const std::string fallback =
+        defaultFolder.empty() ? CAppUtil::GetMyDocumentFolder() : defaultFolder;
+    const std::string folder = CFileUtil::GetIsDirectoryCanWrite(wanted) ? wanted : fallback;
     // The same free-name rule as the run's own renaming, so what is proposed is what is written.
     return CCommandLineBuilder::MakeUniqueOutputPath(
         folder + "/" + CFileUtil::GetFileTitle(source) + "." + extension, postfix);

@@ -7,7 +7,8 @@
 class COutputPathProposer {
 public:
     // The folder is the current destination's folder (or the source's when there is no
-    // destination yet) when it is writable, else defaultFolder; the name is the source's title,
+    // destination yet) when it is writable, else defaultFolder, or the documents folder when
+    // there is no default; the name is the source's title,
     // then title+postfix, title+postfix(1), ... until no file holds it; the extension is the
     // profile's (empty: the path ends with a dot).
     static std::string Propose(const std::string& source, const std::string& currentDestination,

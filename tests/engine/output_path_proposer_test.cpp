@@ -1,5 +1,6 @@
 #include "engine/output_path_proposer.h"
 
+#include "support/scoped_env.h"
 #include "support/test_support.h"
 
 #include <filesystem>
@@ -61,6 +62,14 @@ TEST(OutputPathProposer, FallsBackToTheDefaultFolderWhenTheFolderIsMissing) {
     EXPECT_EQ(
         COutputPathProposer::Propose("/no/such/folder/clip.mov", "", "mp4", "_P", fallback.Path()),
         fallback.File("clip.mp4"));
+}
+
+TEST(OutputPathProposer, WithoutADefaultFolderTheDocumentsFolderIsUsedNeverTheRoot) {
+    TempDir documents;
+    ScopedEnv env;
+    env.Set("XDG_DOCUMENTS_DIR", documents.Path().c_str());
+    EXPECT_EQ(COutputPathProposer::Propose("/no/such/folder/clip.mov", "", "mp4", "_P", ""),
+              documents.File("clip.mp4"));
 }
 
 TEST(OutputPathProposer, AnUnknownProfileGivesAPathEndingWithADot) {
