@@ -52,14 +52,29 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
     return pointers;
 }
 
+// A process may end while we read its files, and a stream would then throw: plain reads.
+std::string ReadProcFile(const std::string& path) {
+    std::string content;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return content;
+    }
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0) {
+        content.append(buffer, static_cast<size_t>(n));
+    }
+    close(fd);
+    return content;
+}
+
 bool ReadProcessEntry(const std::string& name, ProcessEntry& entry) {
     entry.pid = static_cast<pid_t>(std::atoi(name.c_str()));
     if (entry.pid <= 0) {
         return false;
     }
-    std::ifstream stat("/proc/" + name + "/stat");
-    std::string line;
-    std::getline(stat, line);
+    const std::string stat = ReadProcFile("/proc/" + name + "/stat");
+    const std::string line = stat.substr(0, stat.find('\n'));
     // The command name in parentheses may hold spaces and parentheses itself.
     const size_t end = line.rfind(')');
     char state = 0;
@@ -69,9 +84,7 @@ bool ReadProcessEntry(const std::string& name, ProcessEntry& entry) {
         return false;
     }
     entry.parent = static_cast<pid_t>(parent);
-    std::ifstream cmdline("/proc/" + name + "/cmdline");
-    entry.commandLine.assign(std::istreambuf_iterator<char>(cmdline),
-                             std::istreambuf_iterator<char>());
+    entry.commandLine = ReadProcFile("/proc/" + name + "/cmdline");
     return true;
 }
 
