@@ -118,6 +118,14 @@ void CMainDlg::OnProfileSelChange(int nIndex) {
     if (name != m_config.GetLastProfileItem()) {
         m_config.SaveLastProfileItem(name);
     }
+    // The output keeps its folder and name but takes the new profile's extension: an MP3 profile
+    // must not write its audio into a file still named .mp4.
+    const std::string destination = m_pOutputEdit->text().toStdString();
+    if (!destination.empty()) {
+        m_pOutputEdit->setText(QString::fromStdString(
+            CFileUtil::GetFileDirectory(destination) + "/" + CFileUtil::GetFileTitle(destination) +
+            "." + m_pProductConfig->GetProfileParameter("extension", name)));
+    }
 }
 
 std::string CMainDlg::GetProfileName() const {

@@ -359,6 +359,19 @@ TEST_F(MainDlgCommandsTest, PickingAProfileStoresItOnlyWhenTheNameDiffers) {
     EXPECT_EQ(SettingsFileId(), before);
 }
 
+TEST_F(MainDlgCommandsTest, PickingAProfileGivesTheOutputItsExtension) {
+    Start();
+    Edit(CMainDlg::IDC_OUTPUT_EDIT)->setText(QString::fromStdString(Media("out/my clip.mp4")));
+    QComboBox* pBox = ProfileBox();
+    pBox->setCurrentIndex(pBox->findText("Alpha"));
+    emit pBox->activated(pBox->currentIndex());
+    EXPECT_EQ(Output(), Media("out/my clip.avi"));
+
+    Edit(CMainDlg::IDC_OUTPUT_EDIT)->clear();
+    emit pBox->activated(pBox->currentIndex());
+    EXPECT_EQ(Output(), "");
+}
+
 TEST_F(MainDlgCommandsTest, TopButtonsAndTheHomeLinkOpenOnlyAllowedAddresses) {
     Start();
     for (const int nId :
