@@ -29,7 +29,8 @@ int CConvertController::StartConversion(const std::string& source, std::string& 
 
 int CConvertController::StopConversion() {
     m_regMarks.SaveOptCode("q");
-    m_process.Stop();
+    // Returns at once; the run is joined before its task is released (next start, destruction).
+    m_process.RequestStop();
     return 0;
 }
 

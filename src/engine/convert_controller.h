@@ -23,7 +23,8 @@ public:
     // stream. On 0 destination holds the path the converter writes (a free name when renamed).
     int StartConversion(const std::string& source, std::string& destination,
                         const std::string& profileName, int renameIfExists);
-    // Records "q" and ends the converter; a new start works at once afterwards.
+    // Records "q" and asks the converter to end, without waiting for it; a new start works at
+    // once afterwards (it waits for the old run to be gone first).
     int StopConversion();
     // The parameters a start uses: the profile's, with the renaming rule and no script.
     static void FillProfileParams(const std::string& profileName, int renameIfExists,

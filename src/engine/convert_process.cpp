@@ -55,14 +55,32 @@ int CConvertProcess::Launch(CConvertTask* task, std::vector<std::string> args,
     return 0;
 }
 
-void CConvertProcess::Stop() {
-    if (!m_worker.joinable()) {
+void CConvertProcess::RequestStop() {
+    if (!m_worker.joinable() || m_bStopRequested) {
         return;
     }
     m_bStopRequested = true;
     m_pChild->Signal(SIGTERM);
-    if (!WaitForWorker(m_stopGrace)) {
-        m_pChild->Signal(SIGKILL);
+    const auto escalate = [this, grace = m_stopGrace] {
+        if (!WaitForWorker(grace)) {
+            m_pChild->Signal(SIGKILL);
+        }
+    };
+    try {
+        m_watchdog = std::thread(escalate);
+    } catch (const std::system_error&) {
+        escalate();
+    }
+}
+
+void CConvertProcess::Stop() {
+    if (!m_worker.joinable()) {
+        return;
+    }
+    RequestStop();
+    // The watchdog ends as soon as the worker is done, or once it has sent SIGKILL.
+    if (m_watchdog.joinable()) {
+        m_watchdog.join();
     }
     m_worker.join();
     m_pChild.reset();

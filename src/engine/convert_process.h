@@ -45,8 +45,12 @@ public:
     // on a new worker thread. commandText is the same command line as text, for the log.
     // 0, or -1 when the worker cannot be started (the task then ends as failed).
     int Launch(CConvertTask* task, std::vector<std::string> args, std::string commandText);
-    // Ends the converter (SIGTERM to its process group, SIGKILL after the grace period) and
-    // joins the worker. Afterwards the worker touches neither the task nor this runner.
+    // Asks the converter to end (SIGTERM to its process group) and returns at once, so the
+    // window is idle while the converter closes its file; a watchdog sends SIGKILL when the
+    // grace period passes first. The next Stop, Launch or the destructor joins the worker.
+    void RequestStop();
+    // RequestStop, then waits for the converter to end and joins the worker. Afterwards the
+    // worker touches neither the task nor this runner.
     void Stop();
     void SetStopGracePeriod(std::chrono::milliseconds grace) { m_stopGrace = grace; }
 
@@ -71,6 +75,7 @@ private:
     ChildFactory m_childFactory;
     std::unique_ptr<IChildProcess> m_pChild;
     std::thread m_worker;
+    std::thread m_watchdog;
     std::chrono::milliseconds m_stopGrace{5000};
     // Set by Stop, read by the worker once its converter runs: a stop that came before the
     // converter existed still reaches it.

@@ -118,12 +118,17 @@ TEST_F(ConvertControllerLongRun, StopEndsTheConverterLeavesNoFileAndAllowsANewSt
     ASSERT_TRUE(WaitUntilEncoding(*controller.GetTask()));
     ASSERT_GT(testsupport::CountProcessesMentioning(m_media.Path()), 0);
 
-    // ffmpeg ends at once on SIGTERM; one that did not would be killed after the 5 s grace.
+    // The stop does not wait for the converter, so the window is idle at once; the converter
+    // ends on SIGTERM, and one that did not would be killed after the 5 s grace.
     const auto before = std::chrono::steady_clock::now();
     controller.StopConversion();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(7));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1));
     EXPECT_EQ(OptCode(), "q");
-    EXPECT_EQ(testsupport::CountProcessesMentioning(m_media.Path()), 0);
+    EXPECT_TRUE(testsupport::WaitUntil(
+        [&] { return testsupport::CountProcessesMentioning(m_media.Path()) == 0; },
+        std::chrono::seconds(7)));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return controller.GetTask()->m_bFinished.load(); },
+                                       std::chrono::seconds(7)));
     EXPECT_FALSE(controller.GetTask()->IsSucceeded());
     for (const auto& entry : std::filesystem::directory_iterator(m_media.Path())) {
         EXPECT_EQ(entry.path().filename(), "long.mkv");

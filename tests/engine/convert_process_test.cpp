@@ -237,6 +237,27 @@ TEST_F(ConvertProcessTest, StopKillsAConverterThatIgnoresTerm) {
     EXPECT_TRUE(IsProcessGone(pid));
 }
 
+// The window's stop: it returns at once, and the watchdog still ends a converter that ignores
+// SIGTERM once the grace period has passed.
+TEST_F(ConvertProcessTest, RequestStopReturnsAtOnceAndTheWatchdogKills) {
+    const std::string pidFile = m_dir.File("pid");
+    CConvertProcess process;
+    process.SetStopGracePeriod(1000ms);
+    ASSERT_EQ(process.Launch(&m_task,
+                             Fake({"--ignore-term", "--pid-file", pidFile, "--sleep", kForever}),
+                             "convert"),
+              0);
+    const pid_t pid = WaitForPid(pidFile);
+    ASSERT_GT(pid, 0);
+
+    const auto before = std::chrono::steady_clock::now();
+    process.RequestStop();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 500ms); // not the grace period
+    EXPECT_TRUE(testsupport::WaitUntil([this] { return m_task.m_bFinished.load(); }));
+    EXPECT_EQ(m_task.m_nExitCode, 128 + SIGKILL);
+    EXPECT_TRUE(IsProcessGone(pid));
+}
+
 // Whether the stop comes before or after the worker has started the converter, it ends it.
 TEST_F(ConvertProcessTest, StopRightAfterLaunchEndsTheRun) {
     CConvertProcess process;

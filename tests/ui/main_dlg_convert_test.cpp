@@ -173,7 +173,8 @@ TEST_F(MainDlgConvertTest, AStopEndsTheConverterAndANewStartWorksAtOnce) {
     ExpectIdle("after the stop");
     m_pDlg->OnTimer(CMainDlg::TIMER_PROGRESS); // a tick already queued changes nothing
     EXPECT_EQ(Status(), "text 10014");
-    EXPECT_EQ(CountConverters(), 0);
+    // The window is idle at once; the converter closes its file and ends on its own time.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return CountConverters() == 0; }, 7000));
     EXPECT_FALSE(std::filesystem::exists(output)) << "a stopped run leaves no output";
 
     Convert();
