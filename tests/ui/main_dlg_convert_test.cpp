@@ -146,6 +146,24 @@ TEST_F(MainDlgConvertTest, AWholeRunFromTheWindow) {
     EXPECT_EQ(testsupport::ReadTextFile(proposed), "keep me");
 }
 
+TEST_F(MainDlgConvertTest, ADropDuringARunChangesTheBoxesWhileTheRunKeepsItsOwnPaths) {
+    StartWith(MakeLongSource(), kQuickProfile);
+    const std::string running = Output();
+    Convert();
+    ASSERT_TRUE(m_pDlg->IsRunning()) << Status().toStdString();
+
+    m_pDlg->OnDropFiles({Media("clip.mkv")});
+    EXPECT_EQ(Edit(CMainDlg::IDC_SOURCE_EDIT)->text().toStdString(), Media("clip.mkv"));
+    EXPECT_EQ(Output(), Media("clip.mp4"));
+    EXPECT_EQ(Status(), "text 10014");
+    EXPECT_TRUE(m_pDlg->IsRunning());
+
+    ASSERT_TRUE(TickUntil([] { return false; }));
+    EXPECT_EQ(Status(), "text 10026");
+    EXPECT_TRUE(std::filesystem::exists(running));
+    EXPECT_FALSE(std::filesystem::exists(Media("clip.mp4")));
+}
+
 TEST_F(MainDlgConvertTest, AStopEndsTheConverterAndANewStartWorksAtOnce) {
     StartWith(MakeLongSource(), kSlowProfile);
     const std::string output = Output();
