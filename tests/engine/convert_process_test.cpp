@@ -60,6 +60,18 @@ protected:
         return static_cast<pid_t>(std::stol(testsupport::ReadTextFile(path)));
     }
 
+    // Launches a converter that ignores SIGTERM, with the given grace; its pid, 0 if it never ran.
+    pid_t LaunchStubborn(CConvertProcess& process, std::chrono::milliseconds grace) {
+        const std::string pidFile = m_dir.File("pid");
+        process.SetStopGracePeriod(grace);
+        if (process.Launch(&m_task,
+                           Fake({"--ignore-term", "--pid-file", pidFile, "--sleep", kForever}),
+                           "convert") != 0) {
+            return 0;
+        }
+        return WaitForPid(pidFile);
+    }
+
     testsupport::TempDir m_dir;
     ScopedEnv m_env;
     CConvertTask m_task;
@@ -221,14 +233,8 @@ TEST_F(ConvertProcessTest, ProgressShowsWhileRunningAndStopEndsTheConverter) {
 }
 
 TEST_F(ConvertProcessTest, StopKillsAConverterThatIgnoresTerm) {
-    const std::string pidFile = m_dir.File("pid");
     CConvertProcess process;
-    process.SetStopGracePeriod(200ms);
-    ASSERT_EQ(process.Launch(&m_task,
-                             Fake({"--ignore-term", "--pid-file", pidFile, "--sleep", kForever}),
-                             "convert"),
-              0);
-    const pid_t pid = WaitForPid(pidFile);
+    const pid_t pid = LaunchStubborn(process, 200ms);
     ASSERT_GT(pid, 0);
 
     process.Stop();
@@ -240,14 +246,8 @@ TEST_F(ConvertProcessTest, StopKillsAConverterThatIgnoresTerm) {
 // The window's stop: it returns at once, and the watchdog still ends a converter that ignores
 // SIGTERM once the grace period has passed.
 TEST_F(ConvertProcessTest, RequestStopReturnsAtOnceAndTheWatchdogKills) {
-    const std::string pidFile = m_dir.File("pid");
     CConvertProcess process;
-    process.SetStopGracePeriod(1000ms);
-    ASSERT_EQ(process.Launch(&m_task,
-                             Fake({"--ignore-term", "--pid-file", pidFile, "--sleep", kForever}),
-                             "convert"),
-              0);
-    const pid_t pid = WaitForPid(pidFile);
+    const pid_t pid = LaunchStubborn(process, 1000ms);
     ASSERT_GT(pid, 0);
 
     const auto before = std::chrono::steady_clock::now();
