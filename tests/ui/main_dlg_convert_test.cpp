@@ -295,7 +295,8 @@ TEST_F(MainDlgConvertTest, ClosingDuringARunAsksAndStopsOnlyWhenTold) {
     dlg.close();
     EXPECT_EQ(closed.count(), 1);
     EXPECT_FALSE(dlg.isVisible());
-    EXPECT_EQ(CountConverters(), 0);
+    // The stop returns at once; the converter is gone within its grace.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return CountConverters() == 0; }, 7000));
 
     // Idle, the window closes without a question.
     Start().show();
