@@ -4,11 +4,13 @@
 #include "configuration/app_config.h"
 #include "engine/convert_controller.h"
 #include "engine/time_left_estimator.h"
+#include "platform/string_util.h"
 
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <string>
 #include <thread>
 
 namespace {
@@ -47,12 +49,13 @@ int CCliApp::RunConvert(const std::vector<std::string>& args) {
     const auto started = std::chrono::steady_clock::now();
     auto nextDraw = started;
     CConvertTask* task = controller.GetTask();
+    bool bStopSent = false;
     while (!task->m_bFinished) {
-        if (g_stopRequested) {
+        // The converter settles whether the stop came before its output was in place, so the
+        // run is waited for either way.
+        if (g_stopRequested && !bStopSent) {
             controller.StopConversion();
-            bar.Finish();
-            std::fprintf(stderr, "brimvale-cli: stopped; no output was written\n");
-            return CLI_STOPPED;
+            bStopSent = true;
         }
         const auto now = std::chrono::steady_clock::now();
         if (now >= nextDraw) {
@@ -64,10 +67,21 @@ int CCliApp::RunConvert(const std::vector<std::string>& args) {
         std::this_thread::sleep_for(FINISH_CHECK_PERIOD);
     }
     bar.Finish();
+    if (bStopSent && !task->IsSucceeded()) {
+        std::fprintf(stderr, "brimvale-cli: stopped; no output was written\n");
+        return CLI_STOPPED;
+    }
     if (!task->IsSucceeded()) {
         std::fprintf(stderr, "brimvale-cli: conversion failed: %s\n",
                      task->GetLastErrorLine().c_str());
         return CLI_CONVERT_FAILED;
+    }
+    if (task->m_dSourceEnd > 0.0) {
+        std::fprintf(stderr,
+                     "brimvale-cli: warning: the source ended at %s s of %s s; the output holds "
+                     "what could be read\n",
+                     CStringUtil::FormatFixed(task->m_dSourceEnd, 1).c_str(),
+                     CStringUtil::FormatFixed(task->m_dSourceLength, 1).c_str());
     }
     std::printf("%s\n", task->m_strOutputPath.c_str());
     return CLI_OK;

@@ -1,13 +1,16 @@
 #include "converter/ffmpeg_supervisor.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <poll.h>
 #include <sstream>
 #include <sys/prctl.h>
+#include <sys/signalfd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,7 +19,9 @@ namespace {
 
 // ffmpeg normally closes its file at once after a stop; one that does not is killed well
 // before the engine's own 5 s grace runs out, so the temporary file is still removed.
-constexpr int STOP_GRACE_SECONDS = 3;
+constexpr int STOP_GRACE_MILLISECONDS = 3000;
+// A line longer than this without an end is passed on as it stands.
+constexpr size_t MAX_PENDING = 4096;
 
 bool IsExecutableFile(const std::string& path) {
     struct stat info {};
@@ -29,25 +34,33 @@ void Report(const std::string& message) {
     fputs(line.c_str(), stderr);
 }
 
-timespec Now() {
+long long NowMilliseconds() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    return now;
+    return now.tv_sec * 1000LL + now.tv_nsec / 1000000;
 }
 
-// Time left until deadline, zero when it has passed.
-timespec Remaining(const timespec& deadline) {
-    const timespec now = Now();
-    long long nanos =
-        (deadline.tv_sec - now.tv_sec) * 1000000000LL + deadline.tv_nsec - now.tv_nsec;
-    if (nanos < 0) {
-        nanos = 0;
+void WriteAll(int fd, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return;
+        }
+        done += static_cast<size_t>(n);
     }
-    return timespec{static_cast<time_t>(nanos / 1000000000LL),
-                    static_cast<long>(nanos % 1000000000LL)};
 }
 
 } // namespace
+
+CFfmpegSupervisor::~CFfmpegSupervisor() {
+    if (m_nSignalFd >= 0) {
+        close(m_nSignalFd);
+    }
+}
 
 std::string CFfmpegSupervisor::FindFfmpeg() {
     const char* configured = getenv("BRIMVALE_FFMPEG");
@@ -74,29 +87,47 @@ int CFfmpegSupervisor::Prepare() {
     if (getppid() != parent) {
         return -1;
     }
-    // Stop signals and the child's end are taken in Wait, one at a time. An inherited
-    // SIG_IGN for SIGCHLD would have the child reaped behind our back.
+    // Stop signals and the child's end are read from a descriptor, one at a time. An inherited
+    // SIG_IGN for SIGCHLD would have the child reaped behind our back; a reader of our output
+    // that went away must not end us before the temporary file is gone.
     signal(SIGCHLD, SIG_DFL);
+    signal(SIGPIPE, SIG_IGN);
     sigemptyset(&m_waitedSignals);
     for (const int nSignal : {SIGTERM, SIGINT, SIGHUP, SIGCHLD}) {
         sigaddset(&m_waitedSignals, nSignal);
     }
     sigprocmask(SIG_BLOCK, &m_waitedSignals, &m_originalMask);
-    return 0;
+    m_nSignalFd = signalfd(-1, &m_waitedSignals, SFD_NONBLOCK | SFD_CLOEXEC);
+    return m_nSignalFd >= 0 ? 0 : -1;
 }
 
 int CFfmpegSupervisor::Run(const std::string& program, const std::vector<std::string>& arguments,
-                           const std::string& partialPath, const std::string& outputPath) {
-    const pid_t pid = Start(program, arguments);
-    if (pid < 0) {
-        unlink(partialPath.c_str());
-        return EXIT_NOT_FOUND;
+                           int inheritedFd, const LineFilter& filter) {
+    int output[2];
+    if (pipe2(output, O_CLOEXEC) != 0) {
+        Report(std::string("cannot start ffmpeg: ") + strerror(errno));
+        return NOT_STARTED;
     }
-    return Finish(Wait(pid), partialPath, outputPath);
+    const pid_t pid = Start(program, arguments, inheritedFd, output[1]);
+    close(output[1]);
+    if (pid < 0) {
+        close(output[0]);
+        return NOT_STARTED;
+    }
+    const int nStatus = Supervise(pid, output[0], filter);
+    close(output[0]);
+    return nStatus;
+}
+
+bool CFfmpegSupervisor::IsStopRequested() {
+    int nStatus = 0;
+    TakeSignals(-1, nStatus);
+    return m_nStopSignal != 0;
 }
 
 pid_t CFfmpegSupervisor::Start(const std::string& program,
-                               const std::vector<std::string>& arguments) {
+                               const std::vector<std::string>& arguments, int inheritedFd,
+                               int outputFd) {
     std::vector<char*> argv;
     for (const auto& argument : arguments) {
         argv.push_back(const_cast<char*>(argument.c_str()));
@@ -116,6 +147,12 @@ pid_t CFfmpegSupervisor::Start(const std::string& program,
         if (getppid() != self) {
             _exit(EXIT_FAILED);
         }
+        dup2(outputFd, STDOUT_FILENO);
+        dup2(outputFd, STDERR_FILENO);
+        if (inheritedFd >= 0) {
+            fcntl(inheritedFd, F_SETFD, 0);
+        }
+        signal(SIGPIPE, SIG_DFL);
         sigprocmask(SIG_SETMASK, &m_originalMask, nullptr);
         execv(program.c_str(), argv.data());
         const int nError = errno;
@@ -139,58 +176,87 @@ pid_t CFfmpegSupervisor::Start(const std::string& program,
     return pid;
 }
 
-// Waits for ffmpeg to end, passing the first stop signal on; returns its wait status.
-int CFfmpegSupervisor::Wait(pid_t pid) {
-    timespec deadline{};
+// Passes ffmpeg's output on until it ends and ffmpeg has exited; returns its wait status.
+int CFfmpegSupervisor::Supervise(pid_t pid, int outputFd, const LineFilter& filter) {
+    bool bOutputOpen = true;
+    bool bExited = false;
     bool bKilled = false;
-    for (;;) {
-        siginfo_t info{};
-        int nSignal = 0;
-        if (m_nStopSignal != 0 && !bKilled) {
-            const timespec remaining = Remaining(deadline);
-            nSignal = sigtimedwait(&m_waitedSignals, &info, &remaining);
-        } else {
-            nSignal = sigwaitinfo(&m_waitedSignals, &info);
+    long long llDeadline = 0;
+    int nStatus = 0;
+    while (bOutputOpen || !bExited) {
+        int nTimeout = -1;
+        if (m_bStopPassed && !bKilled) {
+            nTimeout = static_cast<int>(std::max(0LL, llDeadline - NowMilliseconds()));
         }
-        if (nSignal < 0) {
-            if (errno == EAGAIN) {
-                kill(pid, SIGKILL);
-                bKilled = true;
-            }
+        pollfd fds[2] = {{m_nSignalFd, POLLIN, 0}, {outputFd, POLLIN, 0}};
+        const int nReady = poll(fds, bOutputOpen ? 2 : 1, nTimeout);
+        if (nReady < 0) {
             continue;
         }
-        if (nSignal == SIGCHLD) {
-            int nStatus = 0;
-            if (waitpid(pid, &nStatus, WNOHANG) == pid) {
-                return nStatus;
+        if (nReady == 0) {
+            kill(pid, SIGKILL);
+            bKilled = true;
+            continue;
+        }
+        if ((fds[0].revents & POLLIN) != 0) {
+            const bool bWasStopped = m_bStopPassed;
+            bExited = TakeSignals(bExited ? -1 : pid, nStatus) || bExited;
+            if (!bWasStopped && m_bStopPassed) {
+                llDeadline = NowMilliseconds() + STOP_GRACE_MILLISECONDS;
             }
+        }
+        if (bOutputOpen && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+            char buffer[4096];
+            const ssize_t n = read(outputFd, buffer, sizeof buffer);
+            if (n > 0) {
+                PassOn(std::string(buffer, static_cast<size_t>(n)), filter);
+            } else if (n == 0 || errno != EINTR) {
+                bOutputOpen = false;
+                if (!m_strPending.empty()) {
+                    WriteAll(STDERR_FILENO, filter(m_strPending) + "\n");
+                    m_strPending.clear();
+                }
+            }
+        }
+    }
+    return nStatus;
+}
+
+bool CFfmpegSupervisor::TakeSignals(pid_t pid, int& nStatus) {
+    bool bExited = false;
+    signalfd_siginfo info{};
+    while (read(m_nSignalFd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+        const int nSignal = static_cast<int>(info.ssi_signo);
+        if (nSignal == SIGCHLD) {
+            bExited = pid > 0 && waitpid(pid, &nStatus, WNOHANG) == pid;
             continue;
         }
         if (m_nStopSignal == 0) {
             m_nStopSignal = nSignal;
+        }
+        if (pid > 0 && !m_bStopPassed) {
             // ffmpeg stops cleanly on SIGTERM and SIGINT; it has no handler for SIGHUP.
             kill(pid, nSignal == SIGHUP ? SIGTERM : nSignal);
-            deadline = Now();
-            deadline.tv_sec += STOP_GRACE_SECONDS;
+            m_bStopPassed = true;
         }
     }
+    return bExited;
 }
 
-int CFfmpegSupervisor::Finish(int nStatus, const std::string& partialPath,
-                              const std::string& outputPath) {
-    const int nExit =
-        WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : EXIT_SIGNAL_BASE + WTERMSIG(nStatus);
-    if (m_nStopSignal != 0 || nExit != 0) {
-        unlink(partialPath.c_str());
-        return m_nStopSignal != 0 ? EXIT_SIGNAL_BASE + m_nStopSignal : nExit;
+// Passes every complete line on at once, with its own ending, so progress keeps flowing.
+void CFfmpegSupervisor::PassOn(const std::string& text, const LineFilter& filter) {
+    m_strPending += text;
+    std::string passed;
+    size_t start = 0;
+    for (size_t end = m_strPending.find_first_of("\r\n"); end != std::string::npos;
+         end = m_strPending.find_first_of("\r\n", start)) {
+        passed += filter(m_strPending.substr(start, end - start)) + m_strPending[end];
+        start = end + 1;
     }
-    if (rename(partialPath.c_str(), outputPath.c_str()) != 0) {
-        const int nError = errno;
-        unlink(partialPath.c_str());
-        Report(nError == ENOENT
-                   ? "ffmpeg wrote no output file"
-                   : "cannot move the finished file to " + outputPath + ": " + strerror(nError));
-        return EXIT_FAILED;
+    m_strPending.erase(0, start);
+    if (m_strPending.size() > MAX_PENDING) {
+        passed += filter(m_strPending) + "\n";
+        m_strPending.clear();
     }
-    return 0;
+    WriteAll(STDERR_FILENO, passed);
 }

@@ -1,9 +1,10 @@
-// Runs ffmpeg as the child of `convert` and watches over it: the output appears only when the
-// run succeeds, a stop is passed on once, and neither process outlives its parent. Used by
-// convert's main.
+// Runs ffmpeg as the child of `convert` and watches over it: passes every line it writes on
+// (through a filter), passes a stop on once, kills an ffmpeg that ignores it, and makes sure
+// neither process outlives its parent. Used by convert's main.
 #pragma once
 
 #include <csignal>
+#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -13,6 +14,15 @@ public:
     static constexpr int EXIT_FAILED = 1;
     static constexpr int EXIT_NOT_FOUND = 127;
     static constexpr int EXIT_SIGNAL_BASE = 128;
+    static constexpr int NOT_STARTED = -1;
+
+    // Given each line of ffmpeg's output without its ending; returns the text to pass on.
+    using LineFilter = std::function<std::string(const std::string& line)>;
+
+    CFfmpegSupervisor() = default;
+    ~CFfmpegSupervisor();
+    CFfmpegSupervisor(const CFfmpegSupervisor&) = delete;
+    CFfmpegSupervisor& operator=(const CFfmpegSupervisor&) = delete;
 
     // $BRIMVALE_FFMPEG when set, else the first executable ffmpeg on PATH; empty when none.
     static std::string FindFfmpeg();
@@ -21,18 +31,28 @@ public:
     // work a stop must undo; returns -1 when the parent is already gone.
     int Prepare();
 
-    // Runs program with arguments (arguments[0] is its name), ffmpeg writing partialPath; on
-    // success renames partialPath to outputPath, otherwise removes it. Returns convert's exit
-    // status: ffmpeg's, 128 + the signal after a stop, 127 when ffmpeg cannot be started.
-    int Run(const std::string& program, const std::vector<std::string>& arguments,
-            const std::string& partialPath, const std::string& outputPath);
+    // Runs program with arguments (arguments[0] is its name); the child also inherits
+    // inheritedFd (-1: none). ffmpeg's output goes through filter to our stderr. Returns ffmpeg's
+    // wait status, or NOT_STARTED with the reason already written.
+    int Run(const std::string& program, const std::vector<std::string>& arguments, int inheritedFd,
+            const LineFilter& filter);
+    // Whether a stop has come, taking any that is still waiting: the one point where a stop and
+    // a finished run are told apart. The signal is GetStopSignal().
+    bool IsStopRequested();
+    int GetStopSignal() const { return m_nStopSignal; }
 
 private:
-    pid_t Start(const std::string& program, const std::vector<std::string>& arguments);
-    int Wait(pid_t pid);
-    int Finish(int nStatus, const std::string& partialPath, const std::string& outputPath);
+    pid_t Start(const std::string& program, const std::vector<std::string>& arguments,
+                int inheritedFd, int outputFd);
+    int Supervise(pid_t pid, int outputFd, const LineFilter& filter);
+    // Takes the signals that came; true when ffmpeg has ended (nStatus then holds its status).
+    bool TakeSignals(pid_t pid, int& nStatus);
+    void PassOn(const std::string& text, const LineFilter& filter);
 
     sigset_t m_originalMask{};
     sigset_t m_waitedSignals{};
+    int m_nSignalFd = -1;
     int m_nStopSignal = 0; // the first stop signal received, 0 when none
+    bool m_bStopPassed = false;
+    std::string m_strPending; // output after its last line end
 };

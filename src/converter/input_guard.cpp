@@ -12,14 +12,16 @@ extern "C" {
 }
 
 int CInputGuard::Check(const std::vector<std::string>& inputPaths, const std::string& outputPath) {
-    for (const auto& inputPath : inputPaths) {
+    m_sequenceNamedInputs.clear();
+    for (size_t nInput = 0; nInput < inputPaths.size(); ++nInput) {
+        const std::string& inputPath = inputPaths[nInput];
         std::error_code ec;
         // ffmpeg no longer sees that the output is its input, since it writes to another name.
         if (std::filesystem::equivalent(inputPath, outputPath, ec)) {
             m_strError = "the output '" + outputPath + "' is the input file";
             return INPUT_REFUSED;
         }
-        if (CheckFormat(inputPath) != INPUT_OK) {
+        if (CheckFormat(nInput, inputPath) != INPUT_OK) {
             return INPUT_REFUSED;
         }
     }
@@ -28,7 +30,7 @@ int CInputGuard::Check(const std::vector<std::string>& inputPaths, const std::st
 
 // Probes the input exactly as ffmpeg will (same library, same whitelist) without opening it as
 // a container, since opening a playlist already reads what it names.
-int CInputGuard::CheckFormat(const std::string& inputPath) {
+int CInputGuard::CheckFormat(size_t nInput, const std::string& inputPath) {
     struct stat info {};
     if (stat(inputPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
         return INPUT_OK;
@@ -53,6 +55,10 @@ int CInputGuard::CheckFormat(const std::string& inputPath) {
         m_strError = "the input '" + inputPath + "' is a playlist (" + std::string(format->name) +
                      "), whose entries are not followed";
         return INPUT_REFUSED;
+    }
+    // The name, not the content, made the sequence reader win the probe.
+    if (std::string(format->name) == "image2") {
+        m_sequenceNamedInputs.push_back(nInput);
     }
     return INPUT_OK;
 }

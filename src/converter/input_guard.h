@@ -15,9 +15,13 @@ public:
     // cannot be read passes: ffmpeg reports that itself.
     int Check(const std::vector<std::string>& inputPaths, const std::string& outputPath);
     const std::string& GetError() const { return m_strError; }
+    // The inputs (by number) that libavformat would read as a numbered sequence of pictures
+    // because of a "%d" in the name, where the user meant that one file.
+    const std::vector<size_t>& GetSequenceNamedInputs() const { return m_sequenceNamedInputs; }
 
 private:
-    int CheckFormat(const std::string& inputPath);
+    int CheckFormat(size_t nInput, const std::string& inputPath);
 
     std::string m_strError;
+    std::vector<size_t> m_sequenceNamedInputs;
 };

@@ -1,5 +1,7 @@
 #include "converter/option_translator.h"
 
+#include "platform/string_util.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -14,12 +16,23 @@ constexpr int MAX_VOLUME = 1000000;
 constexpr size_t MAX_FILE_NAME = 255;
 
 // Options that need a value: the next argument, which must not look like an option.
-constexpr std::array VALUE_OPTIONS = {
-    "-i",          "-ab",       "-b",         "-acodec",  "-vcodec",   "-vtag",     "-vol",
-    "-s",          "-padtop",   "-padbottom", "-padleft", "-padright", "-padcolor", "-croptop",
-    "-cropbottom", "-cropleft", "-cropright", "-vf",      "-af",       "-filter:v", "-filter:a",
-    "-ac",         "-ar",       "-r",         "-aspect",  "-f",        "-pass",     "-coder",
-    "-level",      "-c:v",      "-c:a",       "-codec:v", "-codec:a"};
+constexpr std::array VALUE_OPTIONS = {"-i",          "-ab",
+                                      "-b",          "-acodec",
+                                      "-vcodec",     "-vtag",
+                                      "-vol",        "-s",
+                                      "-padtop",     "-padbottom",
+                                      "-padleft",    "-padright",
+                                      "-padcolor",   "-croptop",
+                                      "-cropbottom", "-cropleft",
+                                      "-cropright",  "-vf",
+                                      "-af",         "-filter:v",
+                                      "-filter:a",   "-ac",
+                                      "-ar",         "-r",
+                                      "-aspect",     "-f",
+                                      "-pass",       "-coder",
+                                      "-level",      "-c:v",
+                                      "-c:a",        "-codec:v",
+                                      "-codec:a",    "-rename_postfix"};
 
 // Options that never take a value, so a plain word after them is a stray second output.
 constexpr std::array FLAG_OPTIONS = {"-sameq",       "-ilme",     "-deinterlace", "-y",
@@ -122,15 +135,6 @@ std::string Join(const std::vector<std::string>& pieces, const std::string& sepa
     return text;
 }
 
-// Cuts at most nExcess bytes from the end of text without splitting a UTF-8 character.
-std::string CutUtf8(const std::string& text, size_t nExcess) {
-    size_t length = nExcess >= text.size() ? 0 : text.size() - nExcess;
-    while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) {
-        --length;
-    }
-    return text.substr(0, length);
-}
-
 } // namespace
 
 int COptionTranslator::Translate(const std::vector<std::string>& args, const std::string& pidText) {
@@ -142,7 +146,42 @@ int COptionTranslator::Translate(const std::vector<std::string>& args, const std
     }
     m_strPartialPath = MakePartialPath(m_strOutputPath, pidText);
     EmitOptions(options);
+    m_options = std::move(options);
     return TRANSLATE_OK;
+}
+
+void COptionTranslator::WriteTo(const std::string& path, const std::string& formatName) {
+    m_arguments.back() = "file:" + path;
+    if (!HasOption("-f") && !formatName.empty()) {
+        m_arguments.insert(m_arguments.end() - 1, {"-f", formatName});
+    }
+}
+
+void COptionTranslator::ReadInputLiterally(size_t nInput) {
+    // The image sequence reader takes "%03d" in a name as a frame number; "none" reads the file.
+    size_t nSeen = 0;
+    for (size_t i = 0; i < m_arguments.size(); ++i) {
+        if (m_arguments[i] == "-i" && nSeen++ == nInput) {
+            m_arguments.insert(m_arguments.begin() + static_cast<std::ptrdiff_t>(i),
+                               {"-pattern_type", "none"});
+            return;
+        }
+    }
+}
+
+bool COptionTranslator::HasOption(const std::string& name) const {
+    return std::any_of(m_options.begin(), m_options.end(),
+                       [&](const COption& option) { return option.m_strName == name; });
+}
+
+std::string COptionTranslator::GetOptionValue(const std::string& name) const {
+    std::string value;
+    for (const auto& option : m_options) {
+        if (option.m_strName == name) {
+            value = option.m_strValue;
+        }
+    }
+    return value;
 }
 
 std::string COptionTranslator::MakePartialPath(const std::string& outputPath,
@@ -152,10 +191,8 @@ std::string COptionTranslator::MakePartialPath(const std::string& outputPath,
     std::string title = path.stem().string();
     std::replace(title.begin(), title.end(), '%', '_');
     const std::string suffix = ".partial-" + pidText + path.extension().string();
-    const size_t length = 1 + title.size() + suffix.size();
-    if (length > MAX_FILE_NAME) {
-        title = CutUtf8(title, length - MAX_FILE_NAME);
-    }
+    const size_t nRoom = 1 + suffix.size() < MAX_FILE_NAME ? MAX_FILE_NAME - 1 - suffix.size() : 0;
+    title = CStringUtil::CutUtf8(title, nRoom);
     return (path.parent_path() / ("." + title + suffix)).string();
 }
 
@@ -245,6 +282,8 @@ int COptionTranslator::ReadGeometryAndAudio(const std::vector<COption>& options)
             m_userVideoFilters.push_back(value);
         } else if (name == "-af" || name == "-filter:a") {
             m_userAudioFilters.push_back(value);
+        } else if (name == "-rename_postfix") {
+            m_strRenamePostfix = value;
         }
     }
     return TRANSLATE_OK;
@@ -321,8 +360,9 @@ void COptionTranslator::EmitOptions(const std::vector<COption>& options) {
             EmitSameQuality(options);
         } else if (name == "-s" || name == "-vol" || name == "-deinterlace" ||
                    name == "-padcolor" || IsOneOf(name, PAD_NAMES) || IsOneOf(name, CROP_NAMES) ||
-                   name == "-vf" || name == "-filter:v" || name == "-af" || name == "-filter:a") {
-            continue; // carried by the filter chains below
+                   name == "-vf" || name == "-filter:v" || name == "-af" || name == "-filter:a" ||
+                   name == "-rename_postfix") {
+            continue; // carried by the filter chains below, or ours alone
         } else {
             m_arguments.push_back(name);
             if (option.m_bHasValue) {

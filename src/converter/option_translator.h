@@ -15,12 +15,23 @@ public:
     // TRANSLATE_BAD_ARGUMENTS with GetError() saying what is wrong.
     int Translate(const std::vector<std::string>& args, const std::string& pidText);
 
+    // ffmpeg writes path (an unnamed temporary file) instead of the hidden partial name; since
+    // that name says nothing of the format, formatName is given with -f unless -f already was.
+    void WriteTo(const std::string& path, const std::string& formatName);
+    // Has ffmpeg read input number nInput as that one file, never as a numbered sequence.
+    void ReadInputLiterally(size_t nInput);
+
     // The ffmpeg argument vector, "ffmpeg" first and the temporary output last.
     const std::vector<std::string>& GetArguments() const { return m_arguments; }
     const std::vector<std::string>& GetInputPaths() const { return m_inputPaths; }
     const std::string& GetOutputPath() const { return m_strOutputPath; }
     const std::string& GetPartialPath() const { return m_strPartialPath; }
     const std::string& GetError() const { return m_strError; }
+    // The postfix of the renaming rule (-rename_postfix), empty when none was given.
+    const std::string& GetRenamePostfix() const { return m_strRenamePostfix; }
+    // Whether an option was given, and its value (the last one; empty when none).
+    bool HasOption(const std::string& name) const;
+    std::string GetOptionValue(const std::string& name) const;
 
     // The hidden file beside outputPath that ffmpeg writes before it is renamed into place.
     static std::string MakePartialPath(const std::string& outputPath, const std::string& pidText);
@@ -49,10 +60,12 @@ private:
     void EmitOptions(const std::vector<COption>& options);
     void EmitSameQuality(const std::vector<COption>& options);
 
+    std::vector<COption> m_options;
     std::vector<std::string> m_arguments;
     std::vector<std::string> m_inputPaths;
     std::string m_strOutputPath;
     std::string m_strPartialPath;
+    std::string m_strRenamePostfix;
     std::string m_strError;
     CGeometry m_geometry;
     std::string m_strVolume;                     // the -vol factor, empty when not given

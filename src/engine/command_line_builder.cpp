@@ -12,6 +12,8 @@
 namespace {
 
 constexpr const char* PAD_COLOUR = "000000";
+// The longest file name, in bytes, that Linux file systems take (NAME_MAX).
+constexpr size_t MAX_FILE_NAME = 255;
 
 std::string FormatInt(int nValue) {
     return std::to_string(nValue);
@@ -315,11 +317,16 @@ CCommandLine CCommandLineBuilder::BuildCommandLine(const CMediaInfo& media,
     AddOptionIfSet(writer, "-f", params.m_format);
     AddOptionIfSet(writer, "-coder", params.m_coder);
     AddOptionIfSet(writer, "-level", params.m_level);
+    // The converter takes the next free name by the same rule when the name is taken by the
+    // time its output is ready.
+    if (params.m_renameIfExists && !params.m_renamePostfix.empty()) {
+        writer.AddOption("-rename_postfix");
+        writer.AddPath(params.m_renamePostfix);
+    }
     writer.AddOption("-y");
 
-    // Picture output is never renamed.
-    if (!CStringUtil::EqualsNoCase(params.m_type, "picture") && params.m_renameIfExists &&
-        CFileUtil::GetIsFileExist(destination)) {
+    // Pictures too: writing over the destination would lose the user's file.
+    if (params.m_renameIfExists && CFileUtil::GetIsFileExist(destination)) {
         destination = MakeUniqueOutputPath(destination, params.m_renamePostfix);
     }
     writer.AddPath(destination);
@@ -492,18 +499,27 @@ std::string CCommandLineBuilder::BuildCroppedSize(const CMediaInfo& media,
 
 std::string CCommandLineBuilder::MakeUniqueOutputPath(const std::string& path,
                                                       const std::string& postfix) {
+    for (int nAttempt = 0;; ++nAttempt) {
+        const std::string candidate = MakeCandidatePath(path, postfix, nAttempt);
+        if (!CFileUtil::GetIsFileExist(candidate)) {
+            return candidate;
+        }
+    }
+}
+
+std::string CCommandLineBuilder::MakeCandidatePath(const std::string& path,
+                                                   const std::string& postfix, int nAttempt) {
     const std::string folder = CFileUtil::GetFileDirectory(path);
     const std::string title = CFileUtil::GetFileTitle(path);
     const std::string extension = CFileUtil::GetFileExtension(path);
     // A bare file name stays in the current folder rather than moving to the root.
     const std::string prefix = !folder.empty() ? folder + "/" : path.starts_with('/') ? "/" : "";
-    std::string name = title;
-    for (int nCounter = 0;; ++nCounter) {
-        const std::string candidate = prefix + name + "." + extension;
-        if (!CFileUtil::GetIsFileExist(candidate)) {
-            return candidate;
-        }
-        // Each new name comes from the title, never from the previous attempt.
-        name = nCounter == 0 ? title + postfix : title + postfix + "(" + FormatInt(nCounter) + ")";
-    }
+    // Each name comes from the title, never from the previous attempt.
+    const std::string tail = nAttempt == 0   ? ""
+                             : nAttempt == 1 ? postfix
+                                             : postfix + "(" + FormatInt(nAttempt - 1) + ")";
+    const std::string ending = tail + "." + extension;
+    // An over-long title is shortened so that the postfix, the counter and the extension stay.
+    const size_t nRoom = ending.size() < MAX_FILE_NAME ? MAX_FILE_NAME - ending.size() : 0;
+    return prefix + CStringUtil::CutUtf8(title, nRoom) + ending;
 }

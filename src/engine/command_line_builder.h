@@ -37,4 +37,8 @@ public:
     // The first free name beside path: title, title+postfix, title+postfix(1), ... Creates
     // nothing.
     static std::string MakeUniqueOutputPath(const std::string& path, const std::string& postfix);
+    // The name that attempt nAttempt of that rule tries: 0 the path itself, 1 title+postfix,
+    // 2 title+postfix(1), ...; a title too long for a file name is shortened to fit.
+    static std::string MakeCandidatePath(const std::string& path, const std::string& postfix,
+                                         int nAttempt);
 };

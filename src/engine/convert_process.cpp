@@ -1,5 +1,6 @@
 #include "engine/convert_process.h"
 
+#include "engine/converter_result.h"
 #include "engine/posix_child_process.h"
 #include "platform/simple_logger.h"
 #include "platform/string_util.h"
@@ -19,6 +20,14 @@ void Log(const std::string& text) {
 bool IsProgressLine(const std::string& lowered) {
     return CStringUtil::IsStartWith(lowered, "frame=", false) ||
            CStringUtil::IsStartWith(lowered, "size=", false);
+}
+
+// The converter's own words start so; the reason it gives is the text after it.
+constexpr std::string_view CONVERTER_PREFIX = "convert: ";
+
+// A status the converter never exits with by itself when it had no last word: a signal ended it.
+bool IsSignalStatus(int exitCode) {
+    return exitCode > 128 && exitCode < 128 + 65;
 }
 
 } // namespace
@@ -95,6 +104,7 @@ void CConvertProcess::ParseOutput(const char* chunk) {
 int CConvertProcess::Run() {
     m_splitter.Reset();
     m_strLastErrorLine.clear();
+    m_bConverterSpokeLast = false;
     if (!m_strCommandLine.empty()) {
         Log(m_strCommandLine);
     }
@@ -125,7 +135,13 @@ int CConvertProcess::Run() {
         // The converter must not block on a full pipe while we wait for it.
         DrainOutput();
     }
-    Finish(m_pChild->Wait(), m_strLastErrorLine);
+    const int exitCode = m_pChild->Wait();
+    // Ended from outside without a word of its own: its last line would be ffmpeg's chatter.
+    if (exitCode != 0 && IsSignalStatus(exitCode) && !m_bConverterSpokeLast && !m_bStopRequested) {
+        m_strLastErrorLine =
+            "the converter was ended by " + CConverterResult::DescribeSignal(exitCode - 128);
+    }
+    Finish(exitCode, m_strLastErrorLine);
     return 0;
 }
 
@@ -155,13 +171,37 @@ void CConvertProcess::ParseLines(const std::vector<std::string>& lines) {
         std::string lowered = CStringUtil::ToLower(line);
         if (IsProgressLine(lowered)) {
             latestProgress = std::move(lowered);
+        } else if (ParseResultLine(line)) {
+            continue;
         } else if (const std::string text = CStringUtil::Trim(line); !text.empty()) {
-            m_strLastErrorLine = text;
+            m_bConverterSpokeLast = text.starts_with(CONVERTER_PREFIX);
+            m_strLastErrorLine =
+                m_bConverterSpokeLast ? text.substr(CONVERTER_PREFIX.size()) : text;
         }
     }
     if (!latestProgress.empty() && m_pTask != nullptr) {
         m_pTask->ParseProgressLine(latestProgress);
     }
+}
+
+// The converter's report of where its output went and how much of the source it read.
+bool CConvertProcess::ParseResultLine(const std::string& line) {
+    if (m_pTask == nullptr) {
+        return false;
+    }
+    std::string path;
+    if (CConverterResult::ParseOutputLine(line, path)) {
+        m_pTask->m_strOutputPath = path;
+        return true;
+    }
+    double dReached = 0.0;
+    double dExpected = 0.0;
+    if (CConverterResult::ParseShortSourceLine(line, dReached, dExpected)) {
+        m_pTask->m_dSourceEnd = dReached;
+        m_pTask->m_dSourceLength = dExpected;
+        return true;
+    }
+    return false;
 }
 
 void CConvertProcess::Finish(int exitCode, const std::string& lastErrorLine) {

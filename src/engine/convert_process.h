@@ -65,6 +65,7 @@ private:
     void ReadOutput();
     void DrainOutput();
     void ParseLines(const std::vector<std::string>& lines);
+    bool ParseResultLine(const std::string& line);
     void Finish(int exitCode, const std::string& lastErrorLine);
     bool WaitForWorker(std::chrono::milliseconds timeout);
 
@@ -87,4 +88,5 @@ private:
     // Worker only while a run is going.
     COutputLineSplitter m_splitter;
     std::string m_strLastErrorLine;
+    bool m_bConverterSpokeLast = false; // the last error line was the converter's own
 };

@@ -16,12 +16,18 @@ int CConvertProcess::Prepare(const std::string& source, std::string& destination
     if (params.m_typeCode == PROFILE_TYPE_AUDIO && media.IsAudioDecodable(0) == 0) {
         return -11;
     }
-    if (params.m_typeCode == PROFILE_TYPE_VIDEO && media.IsVideoDecodable(0) == 0) {
+    // Every kind of profile but sound alone makes pictures out of the video.
+    const bool bNeedsVideo = params.m_typeCode == PROFILE_TYPE_VIDEO ||
+                             params.m_typeCode == PROFILE_TYPE_VIDEOONLY ||
+                             params.m_typeCode == PROFILE_TYPE_PICTURE;
+    if (bNeedsVideo && media.IsVideoDecodable(0) == 0) {
         return -12;
     }
     task->m_dDuration = media.m_duration;
     task->m_dTime = 0.0;
     task->m_bFinished = false;
+    task->m_dSourceEnd = 0.0;
+    task->m_dSourceLength = 0.0;
     command = CCommandLineBuilder().BuildCommandLine(media, destination, params);
     // The record keeps the path the converter writes, after any renaming, so the end-of-run
     // check looks at the new file and not at the one that caused the renaming.

@@ -26,6 +26,10 @@ public:
 
     std::string m_strOutputPath; // the path the converter writes, after any renaming
     double m_dDuration = 0.0;
+    // Where a source that ended before its stated length stopped, and that length; 0 when the
+    // source played to its end. Written by the worker before m_bFinished.
+    double m_dSourceEnd = 0.0;
+    double m_dSourceLength = 0.0;
     std::atomic<double> m_dTime{0.0};
     std::atomic<bool> m_bFinished{false};
     std::atomic<int> m_nExitCode{EXIT_CODE_UNKNOWN};

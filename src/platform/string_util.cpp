@@ -166,3 +166,20 @@ std::string CStringUtil::Trim(const std::string& text) {
     }
     return text.substr(begin, end - begin);
 }
+
+std::string CStringUtil::CutUtf8(const std::string& text, size_t nBytes) {
+    size_t length = nBytes >= text.size() ? text.size() : nBytes;
+    // A continuation byte at the cut means the character before it would be split.
+    while (length > 0 && length < text.size() &&
+           (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) {
+        --length;
+    }
+    return text.substr(0, length);
+}
+
+std::string CStringUtil::FormatFixed(double dValue, int nDecimals) {
+    char text[64];
+    const auto result =
+        std::to_chars(text, text + sizeof text, dValue, std::chars_format::fixed, nDecimals);
+    return result.ec == std::errc() ? std::string(text, result.ptr) : std::string();
+}

@@ -28,4 +28,8 @@ public:
     static bool EqualsNoCase(const std::string& a, const std::string& b);
     // Removes blanks (space, tab, CR, LF) from both ends.
     static std::string Trim(const std::string& text);
+    // dValue with nDecimals decimals and a decimal point, whatever the locale: "6.9".
+    static std::string FormatFixed(double dValue, int nDecimals);
+    // The longest head of text of at most nBytes bytes that does not split a UTF-8 character.
+    static std::string CutUtf8(const std::string& text, size_t nBytes);
 };
