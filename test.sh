@@ -1,16 +1,59 @@
 #!/usr/bin/env bash
 # Builds Brimvale and runs the whole test suite; non-zero on any failure.
 #   ./test.sh           format check and every test
-#   ./test.sh --tsan    also the runner's threaded tests under ThreadSanitizer (always on in CI)
+#   ./test.sh --tsan    also the runner's threaded tests under ThreadSanitizer
+#   ./test.sh --asan    also every test but the window's under AddressSanitizer and
+#                       UndefinedBehaviorSanitizer, the programs they launch included
+# The flags combine (./test.sh --tsan --asan); in CI (CI=true) both runs are always on.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
+
+tsan=false
+asan=false
+if [ "${CI:-}" = "true" ]; then
+    tsan=true
+    asan=true
+fi
+for arg in "$@"; do
+    case "$arg" in
+        --tsan) tsan=true ;;
+        --asan) asan=true ;;
+        *)
+            echo "usage: $0 [--tsan] [--asan]" >&2
+            exit 2
+            ;;
+    esac
+done
+
 scripts/bootstrap.sh
 cmake --build build --target format-check
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout 300
 
-if [ "${1:-}" = "--tsan" ] || [ "${CI:-}" = "true" ]; then
+if $tsan; then
     cmake -S . -B build-tsan -DBRIMVALE_TSAN=ON -DBRIMVALE_BUILD_UI=OFF -DCMAKE_BUILD_TYPE=Debug >/dev/null
     cmake --build build-tsan -j"$(nproc)" --target engine_tests fake_converter
     ctest --test-dir build-tsan --output-on-failure -L tsan --timeout 300
+fi
+
+if $asan; then
+    cmake -S . -B build-asan -DBRIMVALE_ASAN=ON -DBRIMVALE_BUILD_UI=OFF -DCMAKE_BUILD_TYPE=Debug >/dev/null
+    cmake --build build-asan -j"$(nproc)"
+    # Reports go to files because many tests run convert or the fake converter and look only at
+    # the outcome, so a leak found at a child's exit would pass unseen. GCC's UBSan runtime
+    # ignores log_path beside ASan's: undefined behaviour stays on stderr and shows through the
+    # process it ends, the test's own or a child whose exit status a test checks.
+    reports="$PWD/build-asan/sanitizer-reports"
+    rm -rf "$reports"
+    mkdir -p "$reports"
+    export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:log_path=$reports/asan:log_exe_name=1"
+    export UBSAN_OPTIONS="print_stacktrace=1"
+    status=0
+    ctest --test-dir build-asan --output-on-failure -j"$(nproc)" --timeout 300 || status=$?
+    if [ -n "$(ls -A "$reports")" ]; then
+        cat "$reports"/*
+        echo "test.sh: the sanitizers reported the faults above" >&2
+        [ "$status" -ne 0 ] || status=1
+    fi
+    exit "$status"
 fi
