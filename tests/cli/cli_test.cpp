@@ -133,18 +133,18 @@ TEST_F(BrimvaleCli, ConvertsAndNeverOverwrites) {
 TEST_F(BrimvaleCli, CtrlCStopsTheRunAndLeavesNoOutput) {
     ASSERT_TRUE(testsupport::MakeLongVideoWithAudio(m_media.File("long.mkv")));
     const std::string output = m_media.File("long.mp4");
+    const auto filesBefore = testsupport::FileNamesIn(m_media.Path());
     testsupport::ChildProcess cli;
     ASSERT_TRUE(cli.Start(
         {kCli, "convert", "--profile", "MP4 H.264 1080p (AAC)", m_media.File("long.mkv"), output}));
     // Stop only once the run is going: a progress line is out and ffmpeg writes its file.
     ASSERT_TRUE(cli.ReadUntil(" elapsed")) << cli.Output();
-    ASSERT_TRUE(testsupport::WaitUntil(
-        [&] { return !testsupport::PartialFilesIn(m_media.Path()).empty(); }));
+    ASSERT_TRUE(cli.ReadUntil("%")) << cli.Output();
     kill(cli.Pid(), SIGINT);
     EXPECT_EQ(cli.Wait(), 130) << cli.Output();
     EXPECT_FALSE(cli.EndedBySignal());
-    EXPECT_FALSE(std::filesystem::exists(output));
-    EXPECT_EQ(testsupport::PartialFilesIn(m_media.Path()), std::vector<std::string>{});
+    EXPECT_EQ(testsupport::CountProcessesMentioning(m_media.Path()), 0);
+    EXPECT_EQ(testsupport::FileNamesIn(m_media.Path()), filesBefore);
 }
 
 } // namespace

@@ -78,14 +78,6 @@ bool ProcessExists(pid_t pid) {
     return std::filesystem::exists("/proc/" + std::to_string(pid));
 }
 
-std::set<std::string> FilesIn(const std::string& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
-}
-
 bool HasPartialFile(const std::string& folder) {
     return !testsupport::PartialFilesIn(folder).empty();
 }
@@ -111,7 +103,8 @@ protected:
         EXPECT_TRUE(child.ReadUntil("time=")) << child.Output();
         const std::vector<pid_t> children = ChildrenOf(child.Pid());
         EXPECT_EQ(children.size(), 1u);
-        EXPECT_TRUE(HasPartialFile(m_dir.Path()));
+        // The unnamed temporary file is in no folder's list.
+        EXPECT_EQ(testsupport::FileNamesIn(m_dir.Path()), std::set<std::string>{"long.mp4"});
         return children.empty() ? -1 : children.front();
     }
 
@@ -148,14 +141,14 @@ TEST(ConvertCommandLineTest, BadArgumentsAreRefusedWithAMessage) {
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_NE(result.output.find("convert: malformed frame size 'big' for -s"), std::string::npos)
         << result.output;
-    EXPECT_TRUE(FilesIn(dir.Path()).empty());
+    EXPECT_TRUE(testsupport::FileNamesIn(dir.Path()).empty());
 
     const auto help = testsupport::Run({CONVERT, "--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.output.find("Usage: convert"), std::string::npos);
 }
 
-TEST_F(ConvertProgramTest, SuccessMovesTheFinishedFileIntoPlace) {
+TEST_F(ConvertProgramTest, SuccessPutsTheFinishedFileBesideAnOlderOneAndSaysWhere) {
     testsupport::WriteTextFile(m_output, "an older file of that name");
     const auto result =
         testsupport::Run({CONVERT,    "-i",      m_source,    "-ab",     "0",          "-acodec",
@@ -166,10 +159,15 @@ TEST_F(ConvertProgramTest, SuccessMovesTheFinishedFileIntoPlace) {
     ASSERT_EQ(result.exitCode, 0) << result.output;
     EXPECT_NE(result.output.find("frame="), std::string::npos);
     EXPECT_NE(result.output.find("time="), std::string::npos);
-    EXPECT_EQ(FilesIn(m_dir.Path()), (std::set<std::string>{"source.mp4", "out.mp4"}));
+    EXPECT_EQ(testsupport::FileNamesIn(m_dir.Path()),
+              (std::set<std::string>{"source.mp4", "out.mp4", "out(1).mp4"}));
+    EXPECT_EQ(testsupport::ReadTextFile(m_output), "an older file of that name");
+    EXPECT_TRUE(result.output.ends_with("convert-output: " + m_dir.File("out(1).mp4") + "\n"))
+        << result.output;
     const auto probe =
         testsupport::Run({"ffprobe", "-v", "error", "-select_streams", "v", "-show_entries",
-                          "stream=codec_name,width,height", "-of", "csv=p=0", m_output});
+                          "stream=codec_name,width,height", "-of", "csv=p=0",
+                          m_dir.File("out(1).mp4")});
     EXPECT_EQ(probe.output, "mpeg4,320,240\n");
 }
 
@@ -257,7 +255,7 @@ TEST_P(ConvertStopTest, AStopEndsFfmpegAndLeavesNoFile) {
     kill(GetParam().bWholeGroup ? -child.Pid() : child.Pid(), GetParam().nSignal);
     EXPECT_EQ(child.Wait(), GetParam().nExitCode) << child.Output();
     EXPECT_FALSE(ProcessExists(ffmpeg));
-    EXPECT_EQ(FilesIn(m_dir.Path()), std::set<std::string>{"long.mp4"});
+    EXPECT_EQ(testsupport::FileNamesIn(m_dir.Path()), std::set<std::string>{"long.mp4"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, ConvertStopTest,
@@ -290,15 +288,16 @@ TEST_F(ConvertProgramTest, ConvertStopsAndCleansUpWhenItsParentDies) {
     EXPECT_EQ(child.Wait(), 143) << child.Output();
     prctl(PR_SET_CHILD_SUBREAPER, 0);
     EXPECT_FALSE(ProcessExists(ffmpeg));
-    EXPECT_EQ(FilesIn(m_dir.Path()), std::set<std::string>{"long.mp4"});
+    EXPECT_EQ(testsupport::FileNamesIn(m_dir.Path()), std::set<std::string>{"long.mp4"});
 }
 
 TEST_F(ConvertProgramTest, AnFfmpegThatIgnoresTheStopIsKilled) {
     // The stand-in creates its output, says so, and then waits on with stop signals ignored.
+    // The temporary file is named here, as on file systems without unnamed files.
     ConvertChild child;
-    ASSERT_TRUE(
-        child.Start({"-i", m_source, "-y", m_output}, {"BRIMVALE_FFMPEG=" BRIMVALE_FAKE_CONVERTER,
-                                                       "FAKE_CONVERTER_STUBBORN_FFMPEG=1"}));
+    ASSERT_TRUE(child.Start({"-i", m_source, "-y", m_output},
+                            {"BRIMVALE_FFMPEG=" BRIMVALE_FAKE_CONVERTER,
+                             "FAKE_CONVERTER_STUBBORN_FFMPEG=1", "BRIMVALE_NAMED_TEMPORARY=1"}));
     ASSERT_TRUE(child.ReadUntil("ready")) << child.Output();
     ASSERT_TRUE(HasPartialFile(m_dir.Path()));
     const std::vector<pid_t> children = ChildrenOf(child.Pid());
@@ -306,7 +305,7 @@ TEST_F(ConvertProgramTest, AnFfmpegThatIgnoresTheStopIsKilled) {
     kill(child.Pid(), SIGTERM);
     EXPECT_EQ(child.Wait(), 143);
     EXPECT_FALSE(ProcessExists(children.front()));
-    EXPECT_EQ(FilesIn(m_dir.Path()), std::set<std::string>{"source.mp4"});
+    EXPECT_EQ(testsupport::FileNamesIn(m_dir.Path()), std::set<std::string>{"source.mp4"});
 }
 
 } // namespace

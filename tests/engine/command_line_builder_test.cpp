@@ -267,7 +267,7 @@ TEST_F(CommandLineBuilder, OptionRules) {
     }
 }
 
-TEST_F(CommandLineBuilder, RenamesAnExistingOutputExceptForPictures) {
+TEST_F(CommandLineBuilder, RenamesAnExistingOutputOfEveryKind) {
     const struct {
         const char* type;
         bool renameIfExists;
@@ -275,7 +275,7 @@ TEST_F(CommandLineBuilder, RenamesAnExistingOutputExceptForPictures) {
         const char* written;
     } cases[] = {
         {"video", true, true, "movie_new.mp4"}, {"audio", true, true, "movie_new.mp4"},
-        {"Picture", true, true, "movie.mp4"},   {"video", false, true, "movie.mp4"},
+        {"Picture", true, true, "movie_new.mp4"}, {"video", false, true, "movie.mp4"},
         {"video", true, false, "movie.mp4"},
     };
     for (const auto& c : cases) {
@@ -292,6 +292,10 @@ TEST_F(CommandLineBuilder, RenamesAnExistingOutputExceptForPictures) {
         EXPECT_EQ(destination, dir.File(c.written)) << c.type;
         EXPECT_EQ(command.m_args.back(), dir.File(c.written)) << c.type;
         EXPECT_TRUE(command.m_strText.ends_with(" \"" + dir.File(c.written) + "\"")) << c.type;
+        // The converter keeps to the same rule if the name is taken by the time it is done.
+        EXPECT_EQ(command.m_strText.find("-rename_postfix \"_new\" -y") != std::string::npos,
+                  c.renameIfExists)
+            << c.type;
     }
 }
 

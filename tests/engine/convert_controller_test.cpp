@@ -130,9 +130,7 @@ TEST_F(ConvertControllerLongRun, StopEndsTheConverterLeavesNoFileAndAllowsANewSt
     ASSERT_TRUE(testsupport::WaitUntil([&] { return controller.GetTask()->m_bFinished.load(); },
                                        std::chrono::seconds(7)));
     EXPECT_FALSE(controller.GetTask()->IsSucceeded());
-    for (const auto& entry : std::filesystem::directory_iterator(m_media.Path())) {
-        EXPECT_EQ(entry.path().filename(), "long.mkv");
-    }
+    EXPECT_EQ(testsupport::FileNamesIn(m_media.Path()), std::set<std::string>{"long.mkv"});
 
     std::string destination = m_media.File("again.mp4");
     ASSERT_TRUE(testsupport::MakeVideoWithAudio(m_media.File("short.mkv")));
@@ -145,16 +143,26 @@ TEST_F(ConvertControllerLongRun, StopEndsTheConverterLeavesNoFileAndAllowsANewSt
 TEST_F(ConvertControllerLongRun, ANewStartEndsTheRunStillGoing) {
     CConvertController controller;
     ASSERT_EQ(StartLong(controller, "first.mp4"), 0);
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return !PartialFiles("first").empty(); }));
-    const std::string firstPartial = m_media.File(PartialFiles("first").front());
+    ASSERT_TRUE(WaitUntilEncoding(*controller.GetTask()));
+    // convert names the output; its ffmpeg names only the temporary file.
+    std::vector<pid_t> firstRun;
+    for (const auto& process : testsupport::ListProcesses()) {
+        if (process.commandLine.find(m_media.File("first.mp4")) != std::string::npos) {
+            firstRun.push_back(process.pid);
+            const std::vector<pid_t> children = testsupport::ChildrenOf(process.pid);
+            firstRun.insert(firstRun.end(), children.begin(), children.end());
+        }
+    }
+    ASSERT_EQ(firstRun.size(), 2u);
 
     ASSERT_EQ(StartLong(controller, "second.mp4"), 0);
-    // convert names the output, its ffmpeg only the temporary file.
-    EXPECT_EQ(testsupport::CountProcessesMentioning(m_media.File("first.mp4")), 0);
-    EXPECT_EQ(testsupport::CountProcessesMentioning(firstPartial), 0);
-    EXPECT_TRUE(PartialFiles("first").empty());
-    EXPECT_TRUE(testsupport::WaitUntil([&] { return !PartialFiles("second").empty(); }));
+    for (const pid_t pid : firstRun) {
+        EXPECT_FALSE(std::filesystem::exists("/proc/" + std::to_string(pid) + "/cmdline")) << pid;
+    }
+    EXPECT_TRUE(WaitUntilEncoding(*controller.GetTask()));
     controller.StopConversion();
+    EXPECT_TRUE(WaitUntilFinished(*controller.GetTask()));
+    EXPECT_EQ(testsupport::FileNamesIn(m_media.Path()), std::set<std::string>{"long.mkv"});
 }
 
 TEST_F(ConvertControllerLongRun, DestructionMidRunLeavesNoConverterBehind) {

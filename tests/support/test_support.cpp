@@ -322,6 +322,15 @@ ScopedCommaLocale::~ScopedCommaLocale() {
     }
 }
 
+std::set<std::string> FileNamesIn(const std::string& folder) {
+    std::set<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
 std::vector<std::string> PartialFilesIn(const std::string& folder, const std::string& title) {
     std::vector<std::string> names;
     std::error_code ec;

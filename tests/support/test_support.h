@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <sys/types.h>
 #include <thread>
@@ -134,6 +135,9 @@ private:
     std::string m_previous;
     bool m_bSet = false;
 };
+
+// The names of everything in folder, hidden entries too.
+std::set<std::string> FileNamesIn(const std::string& folder);
 
 // The converter's temporary files (".TITLE.partial-PID.EXT") in folder, of output title when one
 // is given.
