@@ -95,7 +95,7 @@ FormatContextPtr OpenSource(const std::string& sourcePath, ProbeDeadline& deadli
     return FormatContextPtr(context);
 }
 
-void AddVideoStream(const AVStream& stream, int ordinal, CMediaInfo& info) {
+void AddVideoStream(AVFormatContext& context, AVStream& stream, int ordinal, CMediaInfo& info) {
     const AVCodecParameters& parameters = *stream.codecpar;
     auto video = std::make_unique<CVideoStreamInfo>();
     video->m_ordinal = ordinal;
@@ -106,10 +106,13 @@ void AddVideoStream(const AVStream& stream, int ordinal, CMediaInfo& info) {
     video->m_frameRateDen = stream.r_frame_rate.den;
     info.m_width = std::abs(parameters.width);
     info.m_height = std::abs(parameters.height);
-    // libavformat states "no aspect" as 0/1; the record keeps 0/0 for it.
-    const bool hasAspect = parameters.sample_aspect_ratio.num != 0;
-    info.m_pixelAspectNum = hasAspect ? parameters.sample_aspect_ratio.num : 0;
-    info.m_pixelAspectDen = hasAspect ? parameters.sample_aspect_ratio.den : 0;
+    // A container may state the aspect where the codec states none or another one (a Matroska
+    // file remuxed with -aspect); libavformat's guess takes the container's first, as ffprobe
+    // does. It states "no aspect" as 0/1; the record keeps 0/0 for it.
+    const AVRational aspect = av_guess_sample_aspect_ratio(&context, &stream, nullptr);
+    const bool hasAspect = aspect.num != 0 && aspect.den != 0;
+    info.m_pixelAspectNum = hasAspect ? aspect.num : 0;
+    info.m_pixelAspectDen = hasAspect ? aspect.den : 0;
     info.m_videoStreams[ordinal] = std::move(video);
 }
 
@@ -165,10 +168,10 @@ int CMediaProbe::Probe(const std::string& sourcePath, CMediaInfo& info) const {
         int nextVideo = 0;
         int nextAudio = 0;
         for (unsigned int i = 0; i < context->nb_streams; ++i) {
-            const AVStream& stream = *context->streams[i];
+            AVStream& stream = *context->streams[i];
             if (stream.codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
                 ++info.m_videoCount;
-                AddVideoStream(stream, nextVideo++, info);
+                AddVideoStream(*context, stream, nextVideo++, info);
             } else if (stream.codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
                 ++info.m_audioCount;
                 AddAudioStream(stream, nextAudio++, info);

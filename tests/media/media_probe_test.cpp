@@ -181,6 +181,59 @@ INSTANTIATE_TEST_SUITE_P(
                                1, 1, false, false}),
     [](const testing::TestParamInfo<SourceCase>& info) { return info.param.name; });
 
+// Sources whose pixel aspect the container states on its own: remuxed into Matroska with
+// "-c copy -aspect", the picture keeps whatever aspect its codec states, and the container's
+// must win, as it does for a player.
+struct ContainerAspectCase {
+    const char* name;
+    std::vector<std::string> encoderArgs; // the picture as its codec states it
+    const char* displayAspect;            // what the remux states in the container
+    int aspectNum;
+    int aspectDen;
+};
+
+class MediaProbeContainerAspect : public testing::TestWithParam<ContainerAspectCase> {};
+
+TEST_P(MediaProbeContainerAspect, TakesThePixelAspectOfTheContainer) {
+    const ContainerAspectCase& source = GetParam();
+    TempDir dir;
+    const std::string encoded = dir.File("encoded.mkv");
+    const std::string path = dir.File("remuxed.mkv");
+    ASSERT_TRUE(testsupport::MakeMediaFixture(
+        Join({{"-f", "lavfi", "-i", "testsrc=size=720x576:rate=25:duration=0.4"},
+              source.encoderArgs}),
+        encoded));
+    ASSERT_TRUE(testsupport::MakeMediaFixture(
+        {"-i", encoded, "-c", "copy", "-aspect", source.displayAspect}, path));
+
+    CMediaInfo info;
+    ASSERT_EQ(CMediaProbe().Probe(path, info), 0);
+    EXPECT_EQ(info.m_width, 720);
+    EXPECT_EQ(info.m_height, 576);
+    EXPECT_EQ(info.m_pixelAspectNum, source.aspectNum);
+    EXPECT_EQ(info.m_pixelAspectDen, source.aspectDen);
+    ExpectAgreesWithFfprobe(info, path);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Remuxed, MediaProbeContainerAspect,
+    testing::Values(
+        ContainerAspectCase{
+            "H264WithSquarePixels", {"-c:v", "libx264", "-preset", "ultrafast"}, "16:9", 64, 45},
+        ContainerAspectCase{"H264WithSquarePixelsTo4By3",
+                            {"-c:v", "libx264", "-preset", "ultrafast"},
+                            "4:3",
+                            16,
+                            15},
+        ContainerAspectCase{
+            "Mpeg4WithAnAspectOfItsOwn", {"-vf", "setsar=16/15", "-c:v", "mpeg4"}, "16:9", 64, 45},
+        ContainerAspectCase{"Vp8WithoutAnAspectOfItsOwn",
+                            {"-c:v", "libvpx", "-deadline", "realtime", "-cpu-used", "8"},
+                            "16:9",
+                            64,
+                            45}),
+    [](const testing::TestParamInfo<ContainerAspectCase>& info) { return info.param.name; });
+
 TEST(MediaProbe, NumbersStreamsOfEachKindFromZero) {
     TempDir dir;
     const std::string path = dir.File("clip.mkv");
