@@ -14,6 +14,7 @@
 #include "media/media_info.h"
 #include "media/media_probe.h"
 #include "platform/file_util.h"
+#include "platform/shell_quote.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -124,7 +125,9 @@ int CCliApp::RunCommand(const std::vector<std::string>& args) {
             std::printf("%s\n", arg.c_str());
         }
     } else {
-        std::printf("%s\n", command.m_strText.c_str());
+        // Quoted for a shell, since this is the line a user pastes: the text form's double
+        // quotes would let a name like "$(...)" run.
+        std::printf("%s\n", CShellQuote::QuoteCommand(command.m_args).c_str());
     }
     return CLI_OK;
 }

@@ -30,9 +30,9 @@ const char* CCliHelp::ForCommand(const std::string& command) {
     }
     if (command == "command") {
         return "Usage: brimvale-cli command [--args] --profile TITLE SOURCE [OUTPUT]\n"
-               "Prints the converter command line a conversion would run. Nothing is run or\n"
-               "written. With --args, the argument vector the converter is started with, one\n"
-               "argument per line.\n";
+               "Prints the converter command line a conversion would run, quoted for a POSIX\n"
+               "shell. Nothing is run or written. With --args, the argument vector the converter\n"
+               "is started with, one argument per line.\n";
     }
     return "Usage: brimvale-cli convert --profile TITLE SOURCE [OUTPUT]\n"
            "Converts SOURCE with the profile TITLE and prints the output path. Progress goes to\n"

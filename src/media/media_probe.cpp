@@ -19,17 +19,28 @@ extern "C" {
 
 namespace {
 
-struct ProbeDeadline {
+// What may end a probe early: the deadline and the caller's stop flag. The first one seen is
+// kept, so the result names the reason even though libavformat asks again after it gave up.
+struct ProbeWatch {
     std::chrono::steady_clock::time_point m_until;
+    const std::atomic<bool>* m_pStop = nullptr;
     bool m_bExpired = false;
+    bool m_bStopped = false;
+
+    bool HasEnded() const { return m_bExpired || m_bStopped; }
 };
 
-int CheckDeadline(void* opaque) {
-    auto* deadline = static_cast<ProbeDeadline*>(opaque);
-    if (std::chrono::steady_clock::now() >= deadline->m_until) {
-        deadline->m_bExpired = true;
+// libavformat's interrupt callback, asked before each read and on each round of the stream search.
+int CheckWatch(void* opaque) {
+    auto* watch = static_cast<ProbeWatch*>(opaque);
+    if (!watch->HasEnded()) {
+        if (watch->m_pStop != nullptr && watch->m_pStop->load()) {
+            watch->m_bStopped = true;
+        } else if (std::chrono::steady_clock::now() >= watch->m_until) {
+            watch->m_bExpired = true;
+        }
     }
-    return deadline->m_bExpired ? 1 : 0;
+    return watch->HasEnded() ? 1 : 0;
 }
 
 // libav* messages of warning level and above go to our log, never to the terminal.
@@ -74,14 +85,14 @@ struct FormatContextCloser {
 using FormatContextPtr = std::unique_ptr<AVFormatContext, FormatContextCloser>;
 
 // Opens the file with format detection, reading only this file (no other protocol, no
-// referencing demuxer), bounded by the deadline. Null when it cannot be opened.
-FormatContextPtr OpenSource(const std::string& sourcePath, ProbeDeadline& deadline) {
+// referencing demuxer), bounded by the watch. Null when it cannot be opened.
+FormatContextPtr OpenSource(const std::string& sourcePath, ProbeWatch& watch) {
     AVFormatContext* context = avformat_alloc_context();
     if (context == nullptr) {
         return nullptr;
     }
-    context->interrupt_callback.callback = CheckDeadline;
-    context->interrupt_callback.opaque = &deadline;
+    context->interrupt_callback.callback = CheckWatch;
+    context->interrupt_callback.opaque = &watch;
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
     av_dict_set(&options, "format_whitelist", CDemuxerPolicy::AllowedDemuxers().c_str(), 0);
@@ -95,7 +106,7 @@ FormatContextPtr OpenSource(const std::string& sourcePath, ProbeDeadline& deadli
     return FormatContextPtr(context);
 }
 
-void AddVideoStream(const AVStream& stream, int ordinal, CMediaInfo& info) {
+void AddVideoStream(AVFormatContext& context, AVStream& stream, int ordinal, CMediaInfo& info) {
     const AVCodecParameters& parameters = *stream.codecpar;
     auto video = std::make_unique<CVideoStreamInfo>();
     video->m_ordinal = ordinal;
@@ -106,10 +117,13 @@ void AddVideoStream(const AVStream& stream, int ordinal, CMediaInfo& info) {
     video->m_frameRateDen = stream.r_frame_rate.den;
     info.m_width = std::abs(parameters.width);
     info.m_height = std::abs(parameters.height);
-    // libavformat states "no aspect" as 0/1; the record keeps 0/0 for it.
-    const bool hasAspect = parameters.sample_aspect_ratio.num != 0;
-    info.m_pixelAspectNum = hasAspect ? parameters.sample_aspect_ratio.num : 0;
-    info.m_pixelAspectDen = hasAspect ? parameters.sample_aspect_ratio.den : 0;
+    // A container may state the aspect where the codec states none or another one (a Matroska
+    // file remuxed with -aspect); libavformat's guess takes the container's first, as ffprobe
+    // does. It states "no aspect" as 0/1; the record keeps 0/0 for it.
+    const AVRational aspect = av_guess_sample_aspect_ratio(&context, &stream, nullptr);
+    const bool hasAspect = aspect.num != 0 && aspect.den != 0;
+    info.m_pixelAspectNum = hasAspect ? aspect.num : 0;
+    info.m_pixelAspectDen = hasAspect ? aspect.den : 0;
     info.m_videoStreams[ordinal] = std::move(video);
 }
 
@@ -144,19 +158,22 @@ void ResetRecord(const std::string& sourcePath, CMediaInfo& info) {
 int CMediaProbe::Probe(const std::string& sourcePath, CMediaInfo& info) const {
     InstallLogForwarding();
     ResetRecord(sourcePath, info);
-    ProbeDeadline deadline{std::chrono::steady_clock::now() + m_timeLimit};
+    ProbeWatch watch{std::chrono::steady_clock::now() + m_timeLimit, m_pStop};
 
-    // Opening a FIFO or a device could block where no deadline reaches.
-    FormatContextPtr context =
-        IsRegularFile(sourcePath) ? OpenSource(sourcePath, deadline) : nullptr;
+    // A stop that came before the probe needs no file opened. Opening a FIFO or a device could
+    // block where no deadline reaches.
+    FormatContextPtr context = CheckWatch(&watch) == 0 && IsRegularFile(sourcePath)
+                                   ? OpenSource(sourcePath, watch)
+                                   : nullptr;
     if (!context) {
         info.m_duration = UNKNOWN_DURATION;
-        return -1;
+        return watch.m_bStopped ? PROBE_STOPPED : -1;
     }
     try {
-        if (avformat_find_stream_info(context.get(), nullptr) < 0 || deadline.m_bExpired) {
+        // libavformat may end an interrupted search as a success with what it found so far.
+        if (avformat_find_stream_info(context.get(), nullptr) < 0 || watch.HasEnded()) {
             info.m_duration = UNKNOWN_DURATION;
-            return deadline.m_bExpired ? -1 : -2;
+            return watch.m_bStopped ? PROBE_STOPPED : watch.m_bExpired ? -1 : -2;
         }
         info.m_bitrate = ClampToInt(context->bit_rate);
         info.m_duration = context->duration == AV_NOPTS_VALUE
@@ -165,10 +182,10 @@ int CMediaProbe::Probe(const std::string& sourcePath, CMediaInfo& info) const {
         int nextVideo = 0;
         int nextAudio = 0;
         for (unsigned int i = 0; i < context->nb_streams; ++i) {
-            const AVStream& stream = *context->streams[i];
+            AVStream& stream = *context->streams[i];
             if (stream.codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
                 ++info.m_videoCount;
-                AddVideoStream(stream, nextVideo++, info);
+                AddVideoStream(*context, stream, nextVideo++, info);
             } else if (stream.codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
                 ++info.m_audioCount;
                 AddAudioStream(stream, nextAudio++, info);

@@ -1,3 +1,4 @@
+#include "platform/shell_quote.h"
 #include "support/scoped_env.h"
 #include "support/test_support.h"
 
@@ -86,10 +87,13 @@ TEST_F(BrimvaleCli, ProbesAsTextAndJson) {
 TEST_F(BrimvaleCli, CommandShowsTheConverterLineAndWritesNothing) {
     const RunResult result = Cli({"command", "--profile", "MP4 H.264", m_media.File("clip.mkv")});
     ASSERT_EQ(result.exitCode, 0) << result.output;
-    EXPECT_NE(result.output.find("\"" + kAppDir + "/convert\" -i \"" + m_media.File("clip.mkv")),
-              std::string::npos)
+    EXPECT_EQ(result.output.rfind(CShellQuote::QuoteWord(kAppDir + "/convert") + " -i " +
+                                      CShellQuote::QuoteWord(m_media.File("clip.mkv")) + " ",
+                                  0),
+              0u)
         << result.output;
-    EXPECT_NE(result.output.find("-y \"" + m_media.File("clip.mp4") + "\""), std::string::npos)
+    EXPECT_NE(result.output.find(" -y " + CShellQuote::QuoteWord(m_media.File("clip.mp4")) + "\n"),
+              std::string::npos)
         << result.output;
     EXPECT_FALSE(std::filesystem::exists(m_media.File("clip.mp4")));
 }
@@ -99,7 +103,8 @@ TEST_F(BrimvaleCli, RelativeNamesStayBesideTheSourceAndAreNeverTakenForOptions) 
     const RunResult proposed =
         Cli({"command", "--profile", "MP4 H.264", "clip.mkv"}, m_media.Path());
     ASSERT_EQ(proposed.exitCode, 0) << proposed.output;
-    EXPECT_NE(proposed.output.find("\"" + m_media.File("clip.mp4") + "\""), std::string::npos)
+    EXPECT_NE(proposed.output.find(" " + CShellQuote::QuoteWord(m_media.File("clip.mp4")) + "\n"),
+              std::string::npos)
         << proposed.output;
 
     const RunResult converted =
@@ -117,6 +122,35 @@ TEST_F(BrimvaleCli, CommandArgsGivesTheArgumentVector) {
         << result.output;
     EXPECT_NE(result.output.find("\n-y\n" + m_media.File("clip.mp4") + "\n"), std::string::npos)
         << result.output;
+}
+
+// The printed line is pasted into a shell: the shell must see exactly the argument vector the
+// converter would get, and run nothing that the source's name or a profile's options hold.
+TEST_F(BrimvaleCli, CommandReadsBackInAShellAsTheArgumentVector) {
+    const std::string source =
+        m_media.File("it's $(touch pwned) `touch pwned` ${HOME} \"a;b\"|c&d <e> [x]*\\.mkv");
+    std::filesystem::copy_file(m_media.File("clip.mkv"), source);
+    TempDir shellDir;
+    // An unquoted "176*132" or "[a]" would match these and be replaced by their names.
+    testsupport::WriteTextFile(shellDir.File("176x132"), "");
+    testsupport::WriteTextFile(shellDir.File("a"), "");
+    for (const char* profile :
+         {"MP4 H.264", "3GP H.263 176x144 (AAC)", "Animated GIF (320 px wide, 10 fps)"}) {
+        const RunResult args = Cli({"command", "--args", "--profile", profile, source});
+        ASSERT_EQ(args.exitCode, 0) << args.output;
+        ASSERT_NE(args.output.find("\n" + source + "\n"), std::string::npos) << args.output;
+        const RunResult line = Cli({"command", "--profile", profile, source});
+        ASSERT_EQ(line.exitCode, 0) << line.output;
+        ASSERT_EQ(line.output.find('\n'), line.output.size() - 1) << line.output;
+
+        const RunResult shell =
+            testsupport::Run({"sh", "-c", "printf '%s\\n' " + line.output}, shellDir.Path());
+        EXPECT_EQ(shell.exitCode, 0) << shell.output;
+        EXPECT_EQ(shell.output, args.output) << profile << "\n" << line.output;
+    }
+    for (const std::string& folder : {shellDir.Path(), m_media.Path()}) {
+        EXPECT_FALSE(std::filesystem::exists(folder + "/pwned")) << folder;
+    }
 }
 
 TEST_F(BrimvaleCli, ConvertsAndNeverOverwrites) {

@@ -4,13 +4,16 @@
 #include "support/test_support.h"
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -181,6 +184,59 @@ INSTANTIATE_TEST_SUITE_P(
                                1, 1, false, false}),
     [](const testing::TestParamInfo<SourceCase>& info) { return info.param.name; });
 
+// Sources whose pixel aspect the container states on its own: remuxed into Matroska with
+// "-c copy -aspect", the picture keeps whatever aspect its codec states, and the container's
+// must win, as it does for a player.
+struct ContainerAspectCase {
+    const char* name;
+    std::vector<std::string> encoderArgs; // the picture as its codec states it
+    const char* displayAspect;            // what the remux states in the container
+    int aspectNum;
+    int aspectDen;
+};
+
+class MediaProbeContainerAspect : public testing::TestWithParam<ContainerAspectCase> {};
+
+TEST_P(MediaProbeContainerAspect, TakesThePixelAspectOfTheContainer) {
+    const ContainerAspectCase& source = GetParam();
+    TempDir dir;
+    const std::string encoded = dir.File("encoded.mkv");
+    const std::string path = dir.File("remuxed.mkv");
+    ASSERT_TRUE(testsupport::MakeMediaFixture(
+        Join({{"-f", "lavfi", "-i", "testsrc=size=720x576:rate=25:duration=0.4"},
+              source.encoderArgs}),
+        encoded));
+    ASSERT_TRUE(testsupport::MakeMediaFixture(
+        {"-i", encoded, "-c", "copy", "-aspect", source.displayAspect}, path));
+
+    CMediaInfo info;
+    ASSERT_EQ(CMediaProbe().Probe(path, info), 0);
+    EXPECT_EQ(info.m_width, 720);
+    EXPECT_EQ(info.m_height, 576);
+    EXPECT_EQ(info.m_pixelAspectNum, source.aspectNum);
+    EXPECT_EQ(info.m_pixelAspectDen, source.aspectDen);
+    ExpectAgreesWithFfprobe(info, path);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Remuxed, MediaProbeContainerAspect,
+    testing::Values(
+        ContainerAspectCase{
+            "H264WithSquarePixels", {"-c:v", "libx264", "-preset", "ultrafast"}, "16:9", 64, 45},
+        ContainerAspectCase{"H264WithSquarePixelsTo4By3",
+                            {"-c:v", "libx264", "-preset", "ultrafast"},
+                            "4:3",
+                            16,
+                            15},
+        ContainerAspectCase{
+            "Mpeg4WithAnAspectOfItsOwn", {"-vf", "setsar=16/15", "-c:v", "mpeg4"}, "16:9", 64, 45},
+        ContainerAspectCase{"Vp8WithoutAnAspectOfItsOwn",
+                            {"-c:v", "libvpx", "-deadline", "realtime", "-cpu-used", "8"},
+                            "16:9",
+                            64,
+                            45}),
+    [](const testing::TestParamInfo<ContainerAspectCase>& info) { return info.param.name; });
+
 TEST(MediaProbe, NumbersStreamsOfEachKindFromZero) {
     TempDir dir;
     const std::string path = dir.File("clip.mkv");
@@ -317,6 +373,97 @@ TEST(MediaProbe, ProbePastItsTimeLimitIsTheCannotOpenResult) {
     EXPECT_EQ(probe.Probe(path, info), -1);
     EXPECT_EQ(info.m_duration, 300.0);
     EXPECT_TRUE(info.m_videoStreams.empty());
+}
+
+// A short MPEG program stream followed by a terabyte of (sparse) zeros: finding no further start
+// code, libavformat searches on to the end of the file, far longer than any time limit.
+void MakeStalledSource(const std::string& path) {
+    ASSERT_TRUE(
+        testsupport::MakeMediaFixture(Join({PICTURE, {"-c:v", "mpeg2video", "-f", "vob"}}), path));
+    std::error_code error;
+    std::filesystem::resize_file(path, std::uintmax_t{1} << 40, error);
+    ASSERT_FALSE(error) << "cannot make a sparse file here: " << error.message();
+}
+
+// Whether this process has the file open, as the probe has its source while it reads it.
+bool IsOpenHere(const std::string& path) {
+    const std::filesystem::path file = std::filesystem::canonical(path);
+    std::error_code error;
+    for (std::filesystem::directory_iterator fd("/proc/self/fd", error), end; !error && fd != end;
+         fd.increment(error)) {
+        std::error_code linkError;
+        if (std::filesystem::read_symlink(fd->path(), linkError) == file) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST(MediaProbe, StalledProbeEndsAtItsTimeLimitWithTheCannotOpenResult) {
+    TempDir dir;
+    const std::string path = dir.File("stalled.mpg");
+    MakeStalledSource(path);
+    const std::atomic<bool> stop{false};
+    CMediaProbe probe;
+    probe.SetStopFlag(&stop);
+    probe.SetTimeLimit(std::chrono::milliseconds(500));
+    CMediaInfo info;
+    EXPECT_EQ(probe.Probe(path, info), -1);
+    EXPECT_EQ(info.m_duration, 300.0);
+    EXPECT_TRUE(info.m_videoStreams.empty());
+}
+
+// A stop during the stalled search ends it with its own result; had the flag gone unseen, the
+// probe would have run to the 20 s limit and given -1.
+TEST(MediaProbe, StopDuringAStalledProbeIsTheStoppedResult) {
+    TempDir dir;
+    const std::string path = dir.File("stalled.mpg");
+    MakeStalledSource(path);
+    std::atomic<bool> stop{false};
+    CMediaProbe probe;
+    probe.SetStopFlag(&stop);
+    CMediaInfo info;
+    std::atomic<bool> ended{false};
+    int result = 0;
+    std::thread prober([&] {
+        result = probe.Probe(path, info);
+        ended = true;
+    });
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return ended || IsOpenHere(path); }));
+    EXPECT_FALSE(ended) << "the probe ended before the stop";
+    stop = true;
+    prober.join();
+    EXPECT_EQ(result, CMediaProbe::PROBE_STOPPED);
+    EXPECT_EQ(info.m_duration, 300.0);
+    EXPECT_TRUE(info.m_videoStreams.empty());
+}
+
+TEST(MediaProbe, StopFlagCountsOnlyOnceSet) {
+    TempDir dir;
+    const std::string path = dir.File("clip.mkv");
+    ASSERT_TRUE(testsupport::MakeVideoWithAudio(path, 1.0));
+    const struct {
+        bool stopped;
+        int result;
+    } cases[] = {
+        {false, 0},
+        {true, CMediaProbe::PROBE_STOPPED},
+    };
+    for (const auto& c : cases) {
+        const std::atomic<bool> stop{c.stopped};
+        CMediaProbe probe;
+        probe.SetStopFlag(&stop);
+        CMediaInfo info;
+        EXPECT_EQ(probe.Probe(path, info), c.result) << c.stopped;
+        EXPECT_EQ(info.m_videoCount, c.stopped ? 0 : 1) << c.stopped;
+    }
+    // A stop set before the probe wins over a source that would be refused anyway.
+    const std::atomic<bool> stop{true};
+    CMediaProbe probe;
+    probe.SetStopFlag(&stop);
+    CMediaInfo info;
+    EXPECT_EQ(probe.Probe(dir.File("missing.mkv"), info), CMediaProbe::PROBE_STOPPED);
+    EXPECT_EQ(info.m_duration, 300.0);
 }
 
 TEST(MediaProbe, NameWithAColonIsAPlainFile) {
