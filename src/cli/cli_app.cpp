@@ -189,6 +189,9 @@ int CCliApp::ReportRefusal(int result, const std::string& source) {
     case -2:
         std::fprintf(stderr, "brimvale-cli: the streams of %s cannot be read\n", source.c_str());
         return CLI_NO_STREAM_INFO;
+    case CMediaProbe::PROBE_STOPPED:
+        std::fprintf(stderr, "brimvale-cli: stopped; no output was written\n");
+        return CLI_STOPPED;
     default:
         std::fprintf(stderr, "brimvale-cli: %s cannot be opened as a media file\n", source.c_str());
         return CLI_CANNOT_OPEN;

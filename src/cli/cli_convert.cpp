@@ -40,7 +40,9 @@ int CCliApp::RunConvert(const std::vector<std::string>& args) {
     CAppConfig appConfig;
     controller.GetRegistryMarks().SetRegPath(appConfig.GetRegPath());
     std::string destination = request.output;
-    const int result = controller.StartConversion(request.source, destination, request.profile, 1);
+    // Ctrl-C during a slow probe ends it at once.
+    const int result = controller.StartConversion(request.source, destination, request.profile, 1,
+                                                  &g_stopRequested);
     if (result != 0) {
         return ReportRefusal(result, request.source);
     }

@@ -15,7 +15,8 @@ CConvertController::~CConvertController() {
 }
 
 int CConvertController::StartConversion(const std::string& source, std::string& destination,
-                                        const std::string& profileName, int renameIfExists) {
+                                        const std::string& profileName, int renameIfExists,
+                                        const std::atomic<bool>* pStop) {
     m_regMarks.SaveOptCode("c");
 
     CProfileParams params;
@@ -24,7 +25,7 @@ int CConvertController::StartConversion(const std::string& source, std::string& 
     // A run still going is ended first: its worker must never write a released record.
     m_process.Stop();
     m_pCurrentTask = std::make_unique<CConvertTask>();
-    return m_process.Start(source, destination, params, m_pCurrentTask.get());
+    return m_process.Start(source, destination, params, m_pCurrentTask.get(), pStop);
 }
 
 int CConvertController::StopConversion() {

@@ -8,6 +8,7 @@
 #include "engine/convert_process.h"
 #include "engine/convert_task.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -19,10 +20,12 @@ public:
     CConvertController(const CConvertController&) = delete;
     CConvertController& operator=(const CConvertController&) = delete;
 
-    // 0 when the converter runs; -1, -2 for probe failures, -11 / -12 for a missing audio / video
-    // stream. On 0 destination holds the path the converter writes (a free name when renamed).
+    // 0 when the converter runs; -1, -2 for probe failures, -3 when *pStop was set during the
+    // probe, -11 / -12 for a missing audio / video stream. On 0 destination holds the path the
+    // converter writes (a free name when renamed).
     int StartConversion(const std::string& source, std::string& destination,
-                        const std::string& profileName, int renameIfExists);
+                        const std::string& profileName, int renameIfExists,
+                        const std::atomic<bool>* pStop = nullptr);
     // Records "q" and asks the converter to end, without waiting for it; a new start works at
     // once afterwards (it waits for the old run to be gone first).
     int StopConversion();

@@ -34,13 +34,15 @@ public:
     CConvertProcess& operator=(const CConvertProcess&) = delete;
 
     // Probes the source, refuses a profile whose stream is missing (-11 audio, -12 video; the
-    // probe's -1 / -2 pass through), fills the task and builds the command line. destination
-    // becomes the path the converter writes. Runs nothing.
+    // probe's -1 / -2 / -3 pass through), fills the task and builds the command line.
+    // destination becomes the path the converter writes. Runs nothing. A probe still going ends
+    // with -3 once *pStop (when given) reads true.
     int Prepare(const std::string& source, std::string& destination, const CProfileParams& params,
-                CConvertTask* task, CCommandLine& command);
+                CConvertTask* task, CCommandLine& command,
+                const std::atomic<bool>* pStop = nullptr);
     // Prepare, then Launch.
     int Start(const std::string& source, std::string& destination, const CProfileParams& params,
-              CConvertTask* task);
+              CConvertTask* task, const std::atomic<bool>* pStop = nullptr);
     // Stops the previous run, then runs args (args[0] = the converter's absolute path) for task
     // on a new worker thread. commandText is the same command line as text, for the log.
     // 0, or -1 when the worker cannot be started (the task then ends as failed).

@@ -7,9 +7,11 @@
 
 int CConvertProcess::Prepare(const std::string& source, std::string& destination,
                              const CProfileParams& params, CConvertTask* task,
-                             CCommandLine& command) {
+                             CCommandLine& command, const std::atomic<bool>* pStop) {
     CMediaInfo media;
-    const int probed = CMediaProbe().Probe(source, media);
+    CMediaProbe probe;
+    probe.SetStopFlag(pStop);
+    const int probed = probe.Probe(source, media);
     if (probed != 0) {
         return probed;
     }
@@ -36,9 +38,10 @@ int CConvertProcess::Prepare(const std::string& source, std::string& destination
 }
 
 int CConvertProcess::Start(const std::string& source, std::string& destination,
-                           const CProfileParams& params, CConvertTask* task) {
+                           const CProfileParams& params, CConvertTask* task,
+                           const std::atomic<bool>* pStop) {
     CCommandLine command;
-    const int prepared = Prepare(source, destination, params, task, command);
+    const int prepared = Prepare(source, destination, params, task, command, pStop);
     if (prepared != 0) {
         return prepared;
     }
