@@ -117,6 +117,7 @@ public:
     void SetRunning(bool bRunning);
     // One tick of TIMER_PROGRESS: the bar and the status follow the task until it ends.
     void UpdateProgress();
+    void ShowFinished(const CConvertTask& task);
     void ShowConvertFailure(const std::string& extension);
     bool IsRunning() const { return m_bRunning; }
 
@@ -161,6 +162,7 @@ private:
         IDS_CONVERTING_TIME_LEFT = 10037,
         IDS_STOP_AND_QUIT = 10038,
         IDS_KEEP_CONVERTING = 10039,
+        IDS_FINISHED_SHORT_SOURCE = 10045,
     };
 
     void CreateControls();
@@ -190,6 +192,10 @@ private:
     CConvertController m_controller; // carries the registry marks too
     QProgressBar* m_pProgress = nullptr;
     bool m_bRunning = false;
+    // A stopped run is watched until it ends: the converter may have put its output in place
+    // just before the stop reached it, and then the run is done after all.
+    bool m_bWatchingStoppedRun = false;
+    std::string m_strRunOutput; // the output the latest run was started with
     QComboBox* m_pProfileCombo = nullptr;
     CUiLayout* m_pLayout = nullptr;
     QFont m_linkFont;

@@ -3,6 +3,7 @@
 #include "configuration/product_config.h"
 #include "engine/time_left_estimator.h"
 #include "platform/file_util.h"
+#include "platform/string_util.h"
 #include "ui/desktop.h"
 #include "ui/main_dlg.h"
 #include "ui/text_format.h"
@@ -16,7 +17,7 @@ void CMainDlg::OnConvert() {
     if (m_bRunning) {
         m_controller.StopConversion();
         SetRunning(false);
-        KillTimer(TIMER_PROGRESS);
+        m_bWatchingStoppedRun = true;
         SetStatusText(LangText(IDS_READY));
         return;
     }
@@ -25,12 +26,14 @@ void CMainDlg::OnConvert() {
         return;
     }
     SetRunning(true);
+    m_bWatchingStoppedRun = false;
     m_pProgress->setValue(0);
     const std::string profile = GetProfileName();
     const std::string source = m_pSourceEdit->text().toStdString();
     std::string destination = m_pOutputEdit->text().toStdString();
     if (m_controller.StartConversion(source, destination, profile, 1) == 0) {
         m_pOutputEdit->setText(QString::fromStdString(destination));
+        m_strRunOutput = destination;
         m_runStarted = std::chrono::steady_clock::now();
         SetTimer(TIMER_PROGRESS, 1000);
         return;
@@ -61,8 +64,18 @@ void CMainDlg::SetRunning(bool bRunning) {
 
 void CMainDlg::UpdateProgress() {
     const CConvertTask* pTask = m_controller.GetTask();
-    // After a stop the task is finished too, but its end is not a result to show.
-    if (!m_bRunning || pTask == nullptr) {
+    if (pTask == nullptr) {
+        return;
+    }
+    if (!m_bRunning) {
+        // A stopped run that ended without an output is no result to show.
+        if (m_bWatchingStoppedRun && pTask->m_bFinished) {
+            KillTimer(TIMER_PROGRESS);
+            m_bWatchingStoppedRun = false;
+            if (pTask->IsSucceeded()) {
+                ShowFinished(*pTask);
+            }
+        }
         return;
     }
     if (pTask->m_bFinished) {
@@ -70,8 +83,7 @@ void CMainDlg::UpdateProgress() {
         SetRunning(false);
         // A failed run keeps its bar where it stopped and says why.
         if (pTask->IsSucceeded()) {
-            m_pProgress->setValue(100);
-            SetStatusText(LangText(IDS_FINISHED));
+            ShowFinished(*pTask);
         } else {
             SetStatusText(
                 CTextFormat::Fill(LangText(IDS_FAILED), std::nullopt, pTask->GetLastErrorLine()));
@@ -89,6 +101,22 @@ void CMainDlg::UpdateProgress() {
                                         CTimeLeftEstimator::FormatClock(*secondsLeft)));
     } else {
         SetStatusText(CTextFormat::Fill(LangText(IDS_CONVERTING), nPercent, std::nullopt));
+    }
+}
+
+// The output may have taken a free name at the last moment: the box shows where it went, unless
+// the user has chosen another output since.
+void CMainDlg::ShowFinished(const CConvertTask& task) {
+    m_pProgress->setValue(100);
+    if (m_pOutputEdit->text().toStdString() == m_strRunOutput) {
+        m_pOutputEdit->setText(QString::fromStdString(task.m_strOutputPath));
+    }
+    if (task.m_dSourceEnd > 0.0) {
+        SetStatusText(CTextFormat::Fill(LangText(IDS_FINISHED_SHORT_SOURCE), std::nullopt,
+                                        {CStringUtil::FormatFixed(task.m_dSourceEnd, 1),
+                                         CStringUtil::FormatFixed(task.m_dSourceLength, 1)}));
+    } else {
+        SetStatusText(LangText(IDS_FINISHED));
     }
 }
 

@@ -2,9 +2,15 @@
 
 std::string CTextFormat::Fill(const std::string& format, std::optional<int> number,
                               const std::optional<std::string>& text) {
+    return Fill(format, number,
+                text ? std::vector<std::string>{*text} : std::vector<std::string>{});
+}
+
+std::string CTextFormat::Fill(const std::string& format, std::optional<int> number,
+                              const std::vector<std::string>& texts) {
     std::string result;
     result.reserve(format.size());
-    bool bTextUsed = !text.has_value();
+    size_t nextText = 0;
     for (size_t i = 0; i < format.size(); ++i) {
         const char next = i + 1 < format.size() ? format[i + 1] : '\0';
         if (format[i] != '%') {
@@ -16,9 +22,8 @@ std::string CTextFormat::Fill(const std::string& format, std::optional<int> numb
             result += std::to_string(*number);
             number.reset();
             ++i;
-        } else if (next == 's' && !bTextUsed) {
-            result += *text;
-            bTextUsed = true;
+        } else if (next == 's' && nextText < texts.size()) {
+            result += texts[nextText++];
             ++i;
         } else {
             result += '%';

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 class CTextFormat {
 public:
@@ -12,4 +13,7 @@ public:
     // "%". Every other '%' and any placeholder without its value stay as written.
     static std::string Fill(const std::string& format, std::optional<int> number,
                             const std::optional<std::string>& text);
+    // As Fill, with the "%s" placeholders taking texts in their order.
+    static std::string Fill(const std::string& format, std::optional<int> number,
+                            const std::vector<std::string>& texts);
 };

@@ -35,8 +35,10 @@ class MainDlgConvertTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_app.UseShippedConverter();
-        m_app.WriteLanguage(
-            {{10025, "at %d%%"}, {10034, "failed: %s"}, {10037, "at %d%%, %s left"}});
+        m_app.WriteLanguage({{10025, "at %d%%"},
+                             {10034, "failed: %s"},
+                             {10037, "at %d%%, %s left"},
+                             {10045, "finished, but the source ended at %s s of %s s"}});
         m_app.WriteSettings("[convert]\nRegPath=Software\\Brimvale\\Test\n");
         ASSERT_TRUE(testsupport::MakeVideoWithAudio(Media("clip.mkv")));
     }
@@ -143,7 +145,27 @@ TEST_F(MainDlgConvertTest, AWholeRunFromTheWindow) {
     EXPECT_EQ(Status(), "text 10026");
     ExpectIdle("after the run");
     EXPECT_TRUE(std::filesystem::file_size(chosen) > 0);
+    EXPECT_EQ(Output(), chosen);
     EXPECT_EQ(testsupport::ReadTextFile(proposed), "keep me");
+}
+
+// A source whose data ends early still converts; the window says how much of it there was.
+TEST_F(MainDlgConvertTest, ASourceThatEndsEarlyFinishesAndSaysWhereItEnded) {
+    const std::string whole = Media("whole.mkv");
+    ASSERT_TRUE(testsupport::MakeMediaFixture(
+        {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=10:duration=20", "-f", "lavfi", "-i",
+         "sine=duration=20", "-c:v", "mpeg4", "-c:a", "mp2"},
+        whole));
+    std::string content = testsupport::ReadTextFile(whole);
+    testsupport::WriteTextFile(Media("cut.mkv"), content.substr(0, content.size() / 3));
+    StartWith(Media("cut.mkv"), kQuickProfile);
+    Convert();
+    ASSERT_TRUE(TickUntil([] { return false; }));
+    const QRegularExpression shortSource(
+        "^finished, but the source ended at \\d+\\.\\d s of 20\\.0 s$");
+    EXPECT_TRUE(shortSource.match(Status()).hasMatch()) << Status().toStdString();
+    EXPECT_EQ(Bar(), 100);
+    EXPECT_TRUE(std::filesystem::file_size(Output()) > 0);
 }
 
 TEST_F(MainDlgConvertTest, ADropDuringARunChangesTheBoxesWhileTheRunKeepsItsOwnPaths) {
@@ -162,6 +184,7 @@ TEST_F(MainDlgConvertTest, ADropDuringARunChangesTheBoxesWhileTheRunKeepsItsOwnP
     EXPECT_EQ(Status(), "text 10026");
     EXPECT_TRUE(std::filesystem::exists(running));
     EXPECT_FALSE(std::filesystem::exists(Media("clip.mp4")));
+    EXPECT_EQ(Output(), Media("clip.mp4"));
 }
 
 TEST_F(MainDlgConvertTest, AStopEndsTheConverterAndANewStartWorksAtOnce) {
