@@ -164,10 +164,9 @@ TEST_F(ConvertProgramTest, SuccessPutsTheFinishedFileBesideAnOlderOneAndSaysWher
     EXPECT_EQ(testsupport::ReadTextFile(m_output), "an older file of that name");
     EXPECT_TRUE(result.output.ends_with("convert-output: " + m_dir.File("out(1).mp4") + "\n"))
         << result.output;
-    const auto probe =
-        testsupport::Run({"ffprobe", "-v", "error", "-select_streams", "v", "-show_entries",
-                          "stream=codec_name,width,height", "-of", "csv=p=0",
-                          m_dir.File("out(1).mp4")});
+    const auto probe = testsupport::Run({"ffprobe", "-v", "error", "-select_streams", "v",
+                                         "-show_entries", "stream=codec_name,width,height", "-of",
+                                         "csv=p=0", m_dir.File("out(1).mp4")});
     EXPECT_EQ(probe.output, "mpeg4,320,240\n");
 }
 

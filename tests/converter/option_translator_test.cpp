@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sstream>
 #include <string>
 #include <vector>
@@ -248,6 +250,38 @@ TEST(OptionTranslatorTest, PartialNameOfALongTitleStillFitsAFileName) {
     const std::string kept = name.substr(1, name.size() - 15);
     EXPECT_EQ(kept.size() % 2, 0u);
     EXPECT_EQ(title.compare(0, kept.size(), kept), 0);
+}
+
+} // namespace
+
+namespace {
+
+// The parts of the vector that change once the run knows its temporary file and its inputs.
+TEST(OptionTranslatorTest, AnUnnamedOutputGetsItsFormatAndASequenceNameIsReadAsOneFile) {
+    COptionTranslator translator;
+    ASSERT_EQ(translator.Translate({"-i", "/v/img%03d.png", "-rename_postfix", "_converted",
+                                    "-vcodec", "mpeg4", "-y", "/v/out.mp4"},
+                                   "1"),
+              COptionTranslator::TRANSLATE_OK);
+    EXPECT_EQ(translator.GetRenamePostfix(), "_converted");
+    translator.ReadInputLiterally(0);
+    translator.WriteTo("/proc/self/fd/3", "mp4");
+    EXPECT_EQ(
+        translator.GetArguments(),
+        (std::vector<std::string>{"ffmpeg", "-hide_banner", "-stats", "-protocol_whitelist", "file",
+                                  "-pattern_type", "none", "-i", "file:/v/img%03d.png", "-c:v",
+                                  "mpeg4", "-y", "-f", "mp4", "file:/proc/self/fd/3"}));
+
+    ASSERT_EQ(translator.Translate({"-i", "/v/in.mkv", "-f", "matroska", "/v/out.mkv"}, "1"),
+              COptionTranslator::TRANSLATE_OK);
+    translator.WriteTo("/proc/self/fd/3", "matroska");
+    // The profile's own -f stays the only one.
+    const auto& arguments = translator.GetArguments();
+    EXPECT_EQ(std::count(arguments.begin(), arguments.end(), "-f"), 1);
+    EXPECT_EQ(arguments.end()[-2], "matroska");
+    EXPECT_TRUE(translator.HasOption("-f"));
+    EXPECT_FALSE(translator.HasOption("-vn"));
+    EXPECT_EQ(translator.GetOptionValue("-f"), "matroska");
 }
 
 } // namespace

@@ -274,7 +274,7 @@ TEST_F(CommandLineBuilder, RenamesAnExistingOutputOfEveryKind) {
         bool exists;
         const char* written;
     } cases[] = {
-        {"video", true, true, "movie_new.mp4"}, {"audio", true, true, "movie_new.mp4"},
+        {"video", true, true, "movie_new.mp4"},   {"audio", true, true, "movie_new.mp4"},
         {"Picture", true, true, "movie_new.mp4"}, {"video", false, true, "movie.mp4"},
         {"video", true, false, "movie.mp4"},
     };

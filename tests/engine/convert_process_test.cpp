@@ -175,6 +175,25 @@ INSTANTIATE_TEST_SUITE_P(
                 1,
                 false,
                 "Unknown encoder 'libfoo'"},
+        EndCase{"TheConvertersOwnReasonIsGivenWithoutItsName",
+                {"--chunk", "Conversion failed!\n", "--chunk",
+                 "convert: the disk is full: no space left for the output in /videos\n", "--exit",
+                 "1"},
+                1,
+                false,
+                "the disk is full: no space left for the output in /videos"},
+        // Killed from outside, it had no last word: ffmpeg's chatter is no reason.
+        EndCase{"ASignalThatEndedTheConverterIsNamed",
+                {"--chunk", "    encoder         : Lavc59.37.100 aac\n", "--exit", "137"},
+                137,
+                false,
+                "the converter was ended by SIGKILL (signal 9)"},
+        EndCase{"AStopTheConverterReportsKeepsItsWords",
+                {"--chunk", "convert: stopped by SIGTERM (signal 15); no output was written\n",
+                 "--exit", "143"},
+                143,
+                false,
+                "stopped by SIGTERM (signal 15); no output was written"},
         EndCase{"LastTextWithoutLineEndIsKept",
                 {"--chunk", "Input #0\\n", "--chunk", "fatal: no line end", "--exit", "2"},
                 2,
@@ -184,6 +203,25 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"InputIsAnOpenPipe", {"--check-stdin"}, 0, false, ""},
         EndCase{"NoOtherPipeIsInherited", {"--check-fds"}, 0, false, ""}),
     [](const testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
+
+// The converter's result lines move the record to where the output went and tell of a source
+// that ended early; they are not reasons.
+TEST_F(ConvertProcessTest, TheConvertersResultLinesFillTheRecord) {
+    const std::string published = m_dir.File("out 100%\r(1).mp4");
+    CConvertProcess process;
+    ASSERT_EQ(process.Launch(&m_task,
+                             Fake({"--write-file", published, "--chunk",
+                                   "convert-short-source: 6.900 20.000\n", "--chunk",
+                                   "convert-output: " + m_dir.File("out 100%25%0D(1).mp4") + "\n"}),
+                             "convert"),
+              0);
+    ASSERT_TRUE(WaitFinished(m_task));
+    EXPECT_EQ(m_task.m_strOutputPath, published);
+    EXPECT_TRUE(m_task.IsSucceeded());
+    EXPECT_DOUBLE_EQ(m_task.m_dSourceEnd, 6.9);
+    EXPECT_DOUBLE_EQ(m_task.m_dSourceLength, 20.0);
+    EXPECT_EQ(m_task.GetLastErrorLine(), "");
+}
 
 TEST_F(ConvertProcessTest, LogsTheCommandAndEveryLine) {
     CConvertProcess process;

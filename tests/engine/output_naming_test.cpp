@@ -52,6 +52,33 @@ TEST(OutputNaming, CountsOnFromTheTitleUntilANameIsFree) {
     }
 }
 
+// A title too long for a file name is cut, never the postfix, the counter or the extension,
+// and never inside a UTF-8 character.
+TEST(OutputNaming, AnOverLongTitleIsShortenedToFitAFileName) {
+    const std::string ascii(251, 'a');
+    std::string accented;
+    for (int i = 0; i < 130; ++i) {
+        accented += "\xc3\xa9"; // é, two bytes
+    }
+    for (const std::string& title : {ascii, accented}) {
+        for (int nAttempt = 0; nAttempt < 3; ++nAttempt) {
+            const std::string path = CCommandLineBuilder::MakeCandidatePath("/v/" + title + ".mp4",
+                                                                            "_converted", nAttempt);
+            const std::string name = path.substr(3);
+            EXPECT_LE(name.size(), 255u) << nAttempt;
+            const char* ending = nAttempt == 0   ? ".mp4"
+                                 : nAttempt == 1 ? "_converted.mp4"
+                                                 : "_converted(1).mp4";
+            EXPECT_TRUE(name.ends_with(ending)) << name;
+            const std::string head = name.substr(0, name.size() - std::string(ending).size());
+            EXPECT_EQ(title.substr(0, head.size()), head);
+            EXPECT_GE(head.size(), 230u);
+            EXPECT_NE(static_cast<unsigned char>(title[head.size()]) & 0xC0, 0x80) << nAttempt;
+        }
+    }
+    EXPECT_EQ(CCommandLineBuilder::MakeCandidatePath("/v/short.mp4", "_c", 2), "/v/short_c(1).mp4");
+}
+
 TEST(OutputNaming, AMissingFolderGivesTheFirstCandidate) {
     EXPECT_EQ(CCommandLineBuilder::MakeUniqueOutputPath("/no/such/folder/movie.mp4", "_new"),
               "/no/such/folder/movie.mp4");
