@@ -140,7 +140,8 @@ TEST(ShippedLanguagePackTest, BothPacksHaveEveryTextTheWindowUses) {
     for (int id = 10024; id <= 10045; ++id) {
         used.push_back(id);
     }
-    const std::map<int, std::string> formats = {{10025, "d"}, {10034, "s"}, {10037, "ds"}, {10045, "ss"}};
+    const std::map<int, std::string> formats = {
+        {10025, "d"}, {10034, "s"}, {10037, "ds"}, {10045, "ss"}};
     for (const auto* pack : {&english, &german}) {
         for (const int id : used) {
             ASSERT_TRUE(pack->count(id)) << id;
