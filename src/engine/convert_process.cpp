@@ -54,6 +54,9 @@ int CConvertProcess::Launch(CConvertTask* task, std::vector<std::string> args,
     m_pChild = m_childFactory();
     m_bStopRequested = false;
     m_bWorkerDone = false;
+    m_strPublishedPath.clear();
+    m_dSourceEnd = 0.0;
+    m_dSourceLength = 0.0;
     try {
         m_worker = std::thread([this] { Run(); });
     } catch (const std::system_error&) {
@@ -186,25 +189,17 @@ void CConvertProcess::ParseLines(const std::vector<std::string>& lines) {
 
 // The converter's report of where its output went and how much of the source it read.
 bool CConvertProcess::ParseResultLine(const std::string& line) {
-    if (m_pTask == nullptr) {
-        return false;
-    }
-    std::string path;
-    if (CConverterResult::ParseOutputLine(line, path)) {
-        m_pTask->m_strOutputPath = path;
-        return true;
-    }
-    double dReached = 0.0;
-    double dExpected = 0.0;
-    if (CConverterResult::ParseShortSourceLine(line, dReached, dExpected)) {
-        m_pTask->m_dSourceEnd = dReached;
-        m_pTask->m_dSourceLength = dExpected;
-        return true;
-    }
-    return false;
+    return CConverterResult::ParseOutputLine(line, m_strPublishedPath) ||
+           CConverterResult::ParseShortSourceLine(line, m_dSourceEnd, m_dSourceLength);
 }
 
 void CConvertProcess::Finish(int exitCode, const std::string& lastErrorLine) {
+    // Written only here, before the finished flag, so the window may read them once it is set.
+    if (!m_strPublishedPath.empty()) {
+        m_pTask->m_strOutputPath = m_strPublishedPath;
+    }
+    m_pTask->m_dSourceEnd = m_dSourceEnd;
+    m_pTask->m_dSourceLength = m_dSourceLength;
     m_pTask->SetLastErrorLine(lastErrorLine);
     m_pTask->m_nExitCode = exitCode;
     m_pTask->m_bFinished.store(true, std::memory_order_release);

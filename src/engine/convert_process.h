@@ -91,4 +91,7 @@ private:
     COutputLineSplitter m_splitter;
     std::string m_strLastErrorLine;
     bool m_bConverterSpokeLast = false; // the last error line was the converter's own
+    std::string m_strPublishedPath;     // where the converter says its output went
+    double m_dSourceEnd = 0.0;          // a source that ended early: where, and its length
+    double m_dSourceLength = 0.0;
 };

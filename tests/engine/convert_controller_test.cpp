@@ -71,8 +71,9 @@ TEST_F(ConvertController, RenamesInsteadOfOverwritingAndWatchesTheNewFile) {
     std::string destination = taken;
     ASSERT_EQ(controller.StartConversion(m_media.File("clip.mkv"), destination, "MP4 H.264", 1), 0);
     EXPECT_EQ(destination, m_media.File("clip_converted.mp4"));
-    EXPECT_EQ(controller.GetTask()->m_strOutputPath, destination);
+    // The record may change to where the output went once the run ends, so it is read after.
     ASSERT_TRUE(WaitUntilFinished(*controller.GetTask()));
+    EXPECT_EQ(controller.GetTask()->m_strOutputPath, destination);
     EXPECT_TRUE(controller.GetTask()->IsSucceeded());
     EXPECT_EQ(testsupport::ReadTextFile(taken), "keep me");
 }
