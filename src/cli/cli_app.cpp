@@ -10,6 +10,7 @@
 #include "engine/convert_process.h"
 #include "engine/convert_task.h"
 #include "engine/output_path_proposer.h"
+#include "engine/start_result.h"
 #include "media/convert_environment.h"
 #include "media/media_info.h"
 #include "media/media_probe.h"
@@ -178,18 +179,21 @@ int CCliApp::ReadRequest(const std::vector<std::string>& args, const char* comma
 
 int CCliApp::ReportRefusal(int result, const std::string& source) {
     switch (result) {
-    case -11:
+    case START_NO_AUDIO:
         std::fprintf(stderr, "brimvale-cli: %s has no audio stream that can be decoded\n",
                      source.c_str());
         return CLI_NO_AUDIO;
-    case -12:
+    case START_NO_VIDEO:
         std::fprintf(stderr, "brimvale-cli: %s has no video stream that can be decoded\n",
                      source.c_str());
         return CLI_NO_VIDEO;
-    case -2:
+    case START_NO_STREAM_INFO:
         std::fprintf(stderr, "brimvale-cli: the streams of %s cannot be read\n", source.c_str());
         return CLI_NO_STREAM_INFO;
-    case CMediaProbe::PROBE_STOPPED:
+    case START_UNKNOWN_PROFILE:
+        std::fprintf(stderr, "brimvale-cli: unknown profile (see 'brimvale-cli profiles')\n");
+        return CLI_UNKNOWN_PROFILE;
+    case START_STOPPED:
         std::fprintf(stderr, "brimvale-cli: stopped; no output was written\n");
         return CLI_STOPPED;
     default:

@@ -19,6 +19,10 @@ int CConvertController::StartConversion(const std::string& source, std::string& 
                                         const std::atomic<bool>* pStop) {
     m_regMarks.SaveOptCode("c");
 
+    // A name typed into the window's profile box may name nothing: no run without its options.
+    if (CProductConfig::GetInstance()->GetProfile(profileName) == nullptr) {
+        return START_UNKNOWN_PROFILE;
+    }
     CProfileParams params;
     FillProfileParams(profileName, renameIfExists, params);
 

@@ -7,6 +7,7 @@
 #include "configuration/registry_marks.h"
 #include "engine/convert_process.h"
 #include "engine/convert_task.h"
+#include "engine/start_result.h"
 
 #include <atomic>
 #include <memory>
@@ -20,9 +21,9 @@ public:
     CConvertController(const CConvertController&) = delete;
     CConvertController& operator=(const CConvertController&) = delete;
 
-    // 0 when the converter runs; -1, -2 for probe failures, -3 when *pStop was set during the
-    // probe, -11 / -12 for a missing audio / video stream. On 0 destination holds the path the
-    // converter writes (a free name when renamed).
+    // START_OK when the converter runs, otherwise why the start was refused (START_STOPPED once
+    // *pStop was set during the probe). On START_OK destination holds the path the converter
+    // writes (a free name when renamed).
     int StartConversion(const std::string& source, std::string& destination,
                         const std::string& profileName, int renameIfExists,
                         const std::atomic<bool>* pStop = nullptr);

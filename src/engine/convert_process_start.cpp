@@ -2,8 +2,12 @@
 // record and build the command line, then hand it to the worker.
 #include "engine/command_line_builder.h"
 #include "engine/convert_process.h"
+#include "engine/start_result.h"
 #include "media/media_info.h"
 #include "media/media_probe.h"
+
+// The probe's failures are the start's.
+static_assert(CMediaProbe::PROBE_STOPPED == START_STOPPED);
 
 int CConvertProcess::Prepare(const std::string& source, std::string& destination,
                              const CProfileParams& params, CConvertTask* task,
@@ -13,17 +17,19 @@ int CConvertProcess::Prepare(const std::string& source, std::string& destination
     probe.SetStopFlag(pStop);
     const int probed = probe.Probe(source, media);
     if (probed != 0) {
-        return probed;
+        return probed == -2 ? START_NO_STREAM_INFO
+                            : probed == CMediaProbe::PROBE_STOPPED ? START_STOPPED
+                                                                   : START_CANNOT_OPEN;
     }
     if (params.m_typeCode == PROFILE_TYPE_AUDIO && media.IsAudioDecodable(0) == 0) {
-        return -11;
+        return START_NO_AUDIO;
     }
     // Every kind of profile but sound alone makes pictures out of the video.
     const bool bNeedsVideo = params.m_typeCode == PROFILE_TYPE_VIDEO ||
                              params.m_typeCode == PROFILE_TYPE_VIDEOONLY ||
                              params.m_typeCode == PROFILE_TYPE_PICTURE;
     if (bNeedsVideo && media.IsVideoDecodable(0) == 0) {
-        return -12;
+        return START_NO_VIDEO;
     }
     task->m_dDuration = media.m_duration;
     task->m_dTime = 0.0;
@@ -34,7 +40,7 @@ int CConvertProcess::Prepare(const std::string& source, std::string& destination
     // The record keeps the path the converter writes, after any renaming, so the end-of-run
     // check looks at the new file and not at the one that caused the renaming.
     task->m_strOutputPath = destination;
-    return 0;
+    return START_OK;
 }
 
 int CConvertProcess::Start(const std::string& source, std::string& destination,

@@ -4,11 +4,15 @@
 #include "ui/main_dlg.h"
 #include "ui/qt_desktop.h"
 
-#include <QDir>
 #include <QIcon>
 #include <QTimer>
 
+#include <filesystem>
+
 CConverterApp::CConverterApp(int& argc, char** argv) : m_app(argc, argv) {
+    // The bytes as given, after Qt took its own options out: a name that is no UTF-8 must reach
+    // the window as it is, to be refused there, not as a name with replacement characters.
+    m_arguments.assign(argv, argv + argc);
     QApplication::setApplicationName("Brimvale");
     // Lets the desktop match the window to brimvale.desktop and its icon.
     QGuiApplication::setDesktopFileName("brimvale");
@@ -22,7 +26,7 @@ int CConverterApp::InitInstance() {
     {
         CMainDlg dlg(desktop);
         dlg.OnInitDialog();
-        const std::vector<std::string> sources = GetSourceArguments(QApplication::arguments());
+        const std::vector<std::string> sources = GetSourceArguments(m_arguments);
         if (!sources.empty()) {
             // Once the window shows, so that a refusal appears over it.
             QTimer::singleShot(0, &dlg, [&dlg, sources] { dlg.OnDropFiles(sources); });
@@ -32,11 +36,11 @@ int CConverterApp::InitInstance() {
     return ExitInstance();
 }
 
-std::vector<std::string> CConverterApp::GetSourceArguments(const QStringList& arguments) {
+std::vector<std::string>
+CConverterApp::GetSourceArguments(const std::vector<std::string>& arguments) {
     std::vector<std::string> sources;
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        sources.push_back(
-            QDir::cleanPath(QDir::current().absoluteFilePath(arguments[i])).toStdString());
+    for (size_t i = 1; i < arguments.size(); ++i) {
+        sources.push_back(std::filesystem::absolute(arguments[i]).lexically_normal().string());
     }
     return sources;
 }

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QApplication>
-#include <QStringList>
 
 #include <string>
 #include <vector>
@@ -17,10 +16,11 @@ public:
 
     // The command line's files ("brimvale SOURCE", or the paths a file manager's "Open with"
     // passes) as absolute paths, for the window to take as if they had been dropped on it.
-    static std::vector<std::string> GetSourceArguments(const QStringList& arguments);
+    static std::vector<std::string> GetSourceArguments(const std::vector<std::string>& arguments);
 
 private:
     int ExitInstance();
 
     QApplication m_app;
+    std::vector<std::string> m_arguments; // the command line, Qt's own options taken out
 };

@@ -2,6 +2,7 @@
 
 #include "platform/app_util.h"
 #include "platform/simple_logger.h"
+#include "ui/text_format.h"
 
 #include <QFileInfo>
 #include <QString>
@@ -38,8 +39,21 @@ bool CDesktop::OpenAddress(const std::string& address) {
                                              LOG_LEVEL_WARN, false, false);
         return false;
     }
-    OpenUrl(address);
+    if (!OpenUrl(address)) {
+        CSimpleLogger::GetInstance()->Logger("No program opened the address: " + address,
+                                             LOG_LEVEL_WARN, false, false);
+        if (!m_strOpenFailureText.empty()) {
+            ShowMessageBox(nullptr, CTextFormat::Fill(m_strOpenFailureText, std::nullopt, address),
+                           m_strOpenFailureCaption, MessageIcon::Information);
+        }
+        return false;
+    }
     return true;
+}
+
+void CDesktop::SetOpenFailureMessage(const std::string& caption, const std::string& text) {
+    m_strOpenFailureCaption = caption;
+    m_strOpenFailureText = text;
 }
 
 bool CDesktop::IsAddressAllowed(const std::string& address, const std::string& appFolder) {

@@ -27,13 +27,21 @@ public:
     virtual int RunMessageDlg(CMessageDlg& dlg) = 0;
 
     // Hands the address to the desktop when IsAddressAllowed passes it for the application
-    // folder; anything else is refused and logged. True when it was handed on.
+    // folder; anything else is refused and logged. True when it was handed on. When the desktop
+    // cannot open it (no browser), the failure message says so and shows the address.
     bool OpenAddress(const std::string& address);
+    // The message for an address the desktop could not open; "%s" in text becomes the address.
+    void SetOpenFailureMessage(const std::string& caption, const std::string& text);
     // Addresses come from configuration files, so only web pages, mail and the application's
     // own pages may open: http and https with a host, mailto, and file: pages that exist inside
     // appFolder (after symbolic links and ".." are resolved).
     static bool IsAddressAllowed(const std::string& address, const std::string& appFolder);
 
 protected:
-    virtual void OpenUrl(const std::string& address) = 0;
+    // False when the desktop has nothing that opens the address.
+    virtual bool OpenUrl(const std::string& address) = 0;
+
+private:
+    std::string m_strOpenFailureCaption;
+    std::string m_strOpenFailureText;
 };

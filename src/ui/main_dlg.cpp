@@ -80,6 +80,9 @@ CMainDlg::CMainDlg(CDesktop& desktop, QWidget* pParent) : QDialog(pParent), m_de
 }
 
 CMainDlg::~CMainDlg() {
+    // The start thread uses the controller and the catalogue, which go below.
+    m_bCancelStart = true;
+    JoinStart();
     OnDestroy();
 }
 
@@ -131,6 +134,8 @@ void CMainDlg::ConnectCommands() {
     connect(m_pBrowseSource, &QPushButton::clicked, this, [this] { OnBrowseSource(); });
     connect(m_pBrowseOutput, &QPushButton::clicked, this, [this] { OnBrowseOutput(); });
     connect(m_pOutputEdit, &QLineEdit::textChanged, this, [this] { OnOutputChange(); });
+    // Enter, Tab or a click elsewhere: a typed source counts as a browsed one.
+    connect(m_pSourceEdit, &QLineEdit::editingFinished, this, [this] { OnSourceEdited(); });
     // Only a pick from the list counts as a selection; typing a name does not.
     connect(m_pProfileCombo, &QComboBox::activated, this,
             [this](int nIndex) { OnProfileSelChange(nIndex); });
@@ -148,6 +153,7 @@ bool CMainDlg::OnInitDialog() {
     m_pProductConfig = CProductConfig::GetInstance();
     m_pLayout = CUiLayout::GetInstance();
     m_controller.GetRegistryMarks().SetRegPath(m_config.GetRegPath());
+    m_desktop.SetOpenFailureMessage(LangText(IDS_TITLE), LangText(IDS_ADDRESS_FAILED));
     ApplyTextsAndLayout();
     InitAccessoryList();
     m_bRunning = false;
@@ -340,11 +346,13 @@ void CMainDlg::OfferUpdate() {
     }
 }
 
-int CMainDlg::AskWithMessageDlg(int nTitleId, int nMessageId, int nSecondId, int nThirdId) {
+int CMainDlg::AskWithMessageDlg(int nTitleId, int nMessageId, int nSecondId, int nThirdId,
+                                int nReasonId) {
     // Owned by the window, so the window manager keeps the question above it.
     CMessageDlg dlg(this);
     dlg.SetTitle(LangText(nTitleId));
-    dlg.SetMessage(LangText(nMessageId));
+    dlg.SetMessage(nReasonId > 0 ? LangText(nReasonId) + "\n\n" + LangText(nMessageId)
+                                 : LangText(nMessageId));
     // No first caption: that button stays hidden.
     dlg.SetButtonTexts(LangText(nSecondId), LangText(nThirdId), "");
     return m_desktop.RunMessageDlg(dlg);

@@ -11,8 +11,10 @@
 #include <QFont>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 class CDesktop;
@@ -94,6 +96,8 @@ public:
     void OnDropFiles(const std::vector<std::string>& paths);
     // Checks the extension, proposes the output path and remembers the source's folder.
     void AcceptSource(const std::string& path);
+    // The source box lost the focus or took Enter: a new existing file there is accepted.
+    void OnSourceEdited();
     // Replaces destination with the proposed output path for source; returns 1.
     int PreviewOutputPath(const std::string& source, std::string& destination);
     void OnBrowseOutput();
@@ -118,8 +122,14 @@ public:
     // One tick of TIMER_PROGRESS: the bar and the status follow the task until it ends.
     void UpdateProgress();
     void ShowFinished(const CConvertTask& task);
-    void ShowConvertFailure(const std::string& extension);
+    // Runs on the window's thread once the start thread has done its work.
+    void OnStartFinished(int nResult, const std::string& source, const std::string& profile,
+                         const std::string& destination);
+    void ShowStartRefusal(int nResult, const std::string& source, const std::string& profile);
+    // Converting, or starting to: the convert button stops it.
     bool IsRunning() const { return m_bRunning; }
+    // The source is being read and the run set up, away from the window's thread.
+    bool IsStarting() const { return m_bStarting; }
 
     // Esc and the close box: while a conversion runs, asks first whether to stop it and quit.
     void reject() override;
@@ -163,6 +173,14 @@ private:
         IDS_STOP_AND_QUIT = 10038,
         IDS_KEEP_CONVERTING = 10039,
         IDS_FINISHED_SHORT_SOURCE = 10045,
+        IDS_REFUSED_CANNOT_OPEN = 10050,
+        IDS_REFUSED_NO_STREAM_INFO = 10051,
+        IDS_REFUSED_NO_AUDIO = 10052,
+        IDS_REFUSED_NO_VIDEO = 10053,
+        IDS_UNKNOWN_PROFILE = 10054,
+        IDS_STARTING = 10055,
+        IDS_ADDRESS_FAILED = 10056,
+        IDS_NAME_NOT_UTF8 = 10057,
     };
 
     void CreateControls();
@@ -180,10 +198,13 @@ private:
     void OnCaptureTick();
     void OnDestroy();
     std::string LangText(int nTextId) const;
-    // A question in the message dialog with two buttons; its result code (2: the second).
-    int AskWithMessageDlg(int nTitleId, int nMessageId, int nSecondId, int nThirdId);
+    // A question in the message dialog with two buttons, after the reason's text when one is
+    // given; its result code (2: the second).
+    int AskWithMessageDlg(int nTitleId, int nMessageId, int nSecondId, int nThirdId,
+                          int nReasonId = 0);
     void SetStatusText(const std::string& text);
     bool ConfirmStopAndQuit();
+    void JoinStart();
 
     CDesktop& m_desktop;
     CLanguagePack* m_pLangPack = nullptr;
@@ -195,7 +216,14 @@ private:
     // A stopped run is watched until it ends: the converter may have put its output in place
     // just before the stop reached it, and then the run is done after all.
     bool m_bWatchingStoppedRun = false;
-    std::string m_strRunOutput; // the output the latest run was started with
+    // The start runs on m_startThread while m_bStarting; a Stop or closing the window sets
+    // m_bCancelStart, which also ends the probe.
+    std::thread m_startThread;
+    bool m_bStarting = false;
+    bool m_bStartAgain = false; // Convert was pressed again while a stopped start wound down
+    std::atomic<bool> m_bCancelStart{false};
+    std::string m_strRunOutput;      // the output the latest run was started with
+    std::string m_strAcceptedSource; // the source the boxes were last prepared for
     QComboBox* m_pProfileCombo = nullptr;
     CUiLayout* m_pLayout = nullptr;
     QFont m_linkFont;

@@ -5,6 +5,7 @@
 #include "platform/file_util.h"
 #include "ui/desktop.h"
 #include "ui/main_dlg.h"
+#include "ui/text_format.h"
 
 #include <QComboBox>
 #include <QDragEnterEvent>
@@ -52,6 +53,16 @@ void CMainDlg::OnDropFiles(const std::vector<std::string>& paths) {
 }
 
 void CMainDlg::AcceptSource(const std::string& path) {
+    // The boxes hold text: a name that is no UTF-8 would become another name on the way back.
+    // The message shows its undecodable bytes as replacement characters.
+    const std::string shown = QString::fromStdString(path).toStdString();
+    if (shown != path) {
+        m_desktop.ShowMessageBox(
+            this, CTextFormat::Fill(LangText(IDS_NAME_NOT_UTF8), std::nullopt, shown),
+            LangText(IDS_CANNOT_CONVERT), MessageIcon::Information);
+        SetStatusText(LangText(IDS_REFUSED));
+        return;
+    }
     const std::string extension = CFileUtil::GetFileExtension(path);
     if (!m_pProductConfig->IsExtensionPermitted(extension)) {
         ShowOpenFailure(extension);
@@ -61,9 +72,17 @@ void CMainDlg::AcceptSource(const std::string& path) {
     std::string destination = m_pOutputEdit->text().toStdString();
     PreviewOutputPath(path, destination);
     m_pSourceEdit->setText(QString::fromStdString(path));
+    m_strAcceptedSource = path;
     m_pOutputEdit->setText(QString::fromStdString(destination));
     m_config.SaveLastSourceDirectory(CFileUtil::GetFileDirectory(path));
     SetStatusText(LangText(IDS_READY));
+}
+
+void CMainDlg::OnSourceEdited() {
+    const std::string typed = m_pSourceEdit->text().toStdString();
+    if (typed != m_strAcceptedSource && CFileUtil::GetIsFileExist(typed)) {
+        AcceptSource(typed);
+    }
 }
 
 int CMainDlg::PreviewOutputPath(const std::string& source, std::string& destination) {

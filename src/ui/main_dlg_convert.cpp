@@ -1,6 +1,9 @@
 // The main window's conversion run: the convert button starts and stops it, the progress timer
-// follows the task record, and closing the window while it runs asks first.
+// follows the task record, and closing the window while it runs asks first. The start (the probe
+// of the source, the end of a run still stopping) happens on a thread of its own, so the window
+// never waits for it.
 #include "configuration/product_config.h"
+#include "engine/start_result.h"
 #include "engine/time_left_estimator.h"
 #include "platform/file_util.h"
 #include "platform/string_util.h"
@@ -14,6 +17,18 @@
 #include <QPushButton>
 
 void CMainDlg::OnConvert() {
+    if (m_bStarting) {
+        // Stop: the start sees the flag, or ends the run it made at once (OnStartFinished).
+        // Convert while a stopped start winds down: a new start follows it; Stop takes that back.
+        if (!m_bCancelStart) {
+            m_bCancelStart = true;
+        } else {
+            m_bStartAgain = !m_bStartAgain;
+        }
+        SetRunning(m_bStartAgain);
+        SetStatusText(LangText(m_bStartAgain ? IDS_STARTING : IDS_READY));
+        return;
+    }
     if (m_bRunning) {
         m_controller.StopConversion();
         SetRunning(false);
@@ -25,22 +40,64 @@ void CMainDlg::OnConvert() {
         SetStatusText(LangText(IDS_REFUSED));
         return;
     }
-    SetRunning(true);
+    // The controller belongs to the start thread until it reports back.
+    KillTimer(TIMER_PROGRESS);
     m_bWatchingStoppedRun = false;
+    SetRunning(true);
     m_pProgress->setValue(0);
+    SetStatusText(LangText(IDS_STARTING));
+    m_bStarting = true;
+    m_bCancelStart = false;
     const std::string profile = GetProfileName();
     const std::string source = m_pSourceEdit->text().toStdString();
-    std::string destination = m_pOutputEdit->text().toStdString();
-    if (m_controller.StartConversion(source, destination, profile, 1) == 0) {
+    const std::string destination = m_pOutputEdit->text().toStdString();
+    m_startThread = std::thread([this, source, destination, profile] {
+        std::string written = destination;
+        const int nResult =
+            m_controller.StartConversion(source, written, profile, 1, &m_bCancelStart);
+        QMetaObject::invokeMethod(
+            this,
+            [this, nResult, source, profile, written] {
+                OnStartFinished(nResult, source, profile, written);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void CMainDlg::OnStartFinished(int nResult, const std::string& source, const std::string& profile,
+                               const std::string& destination) {
+    JoinStart();
+    if (m_bCancelStart) {
+        if (nResult == START_OK) {
+            m_controller.StopConversion();
+            m_bWatchingStoppedRun = true;
+            SetTimer(TIMER_PROGRESS, 1000);
+        }
+        if (m_bStartAgain) {
+            m_bStartAgain = false;
+            SetRunning(false);
+            OnConvert();
+        }
+        return;
+    }
+    if (nResult == START_OK) {
         m_pOutputEdit->setText(QString::fromStdString(destination));
         m_strRunOutput = destination;
         m_runStarted = std::chrono::steady_clock::now();
+        SetStatusText(CTextFormat::Fill(LangText(IDS_CONVERTING), 0, std::nullopt));
         SetTimer(TIMER_PROGRESS, 1000);
         return;
     }
     SetRunning(false);
-    ShowConvertFailure(CFileUtil::GetFileExtension(source));
+    ShowStartRefusal(nResult, source, profile);
     SetStatusText(LangText(IDS_REFUSED));
+}
+
+void CMainDlg::JoinStart() {
+    if (m_startThread.joinable()) {
+        m_startThread.join();
+    }
+    m_bStarting = false;
 }
 
 bool CMainDlg::ValidateInputs() {
@@ -120,10 +177,24 @@ void CMainDlg::ShowFinished(const CConvertTask& task) {
     }
 }
 
-void CMainDlg::ShowConvertFailure(const std::string& extension) {
-    if (AskWithMessageDlg(IDS_CANNOT_CONVERT, IDS_START_FAIL_MESSAGE, IDS_ACCEPT, IDS_DECLINE) ==
-        2) {
-        m_desktop.OpenAddress(m_pProductConfig->GetConvertFailSearchUrl(extension));
+// Says which refusal it was; a source the profile cannot use comes with the offer to search the
+// web for its format.
+void CMainDlg::ShowStartRefusal(int nResult, const std::string& source,
+                                const std::string& profile) {
+    if (nResult == START_UNKNOWN_PROFILE) {
+        m_desktop.ShowMessageBox(
+            this, CTextFormat::Fill(LangText(IDS_UNKNOWN_PROFILE), std::nullopt, profile),
+            LangText(IDS_CANNOT_CONVERT), MessageIcon::Information);
+        return;
+    }
+    const int nReasonId = nResult == START_NO_STREAM_INFO ? IDS_REFUSED_NO_STREAM_INFO
+                          : nResult == START_NO_AUDIO     ? IDS_REFUSED_NO_AUDIO
+                          : nResult == START_NO_VIDEO     ? IDS_REFUSED_NO_VIDEO
+                                                          : IDS_REFUSED_CANNOT_OPEN;
+    if (AskWithMessageDlg(IDS_CANNOT_CONVERT, IDS_START_FAIL_MESSAGE, IDS_ACCEPT, IDS_DECLINE,
+                          nReasonId) == 2) {
+        m_desktop.OpenAddress(
+            m_pProductConfig->GetConvertFailSearchUrl(CFileUtil::GetFileExtension(source)));
     }
 }
 
@@ -135,7 +206,7 @@ void CMainDlg::reject() {
 }
 
 bool CMainDlg::ConfirmStopAndQuit() {
-    const CConvertTask* pTask = m_controller.GetTask();
+    const CConvertTask* pTask = m_bStarting ? nullptr : m_controller.GetTask();
     // A run that has just ended, unseen by the timer yet, needs no question.
     if (pTask != nullptr && pTask->m_bFinished) {
         return true;
@@ -144,6 +215,9 @@ bool CMainDlg::ConfirmStopAndQuit() {
                           IDS_KEEP_CONVERTING) != 2) {
         return false;
     }
+    // A start still under way ends at once, its probe stopped; the run it may have made goes too.
+    m_bCancelStart = true;
+    JoinStart();
     m_controller.StopConversion();
     KillTimer(TIMER_PROGRESS);
     SetRunning(false);

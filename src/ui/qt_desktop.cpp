@@ -27,6 +27,8 @@ void CQtDesktop::ShowMessageBox(QWidget* pOwner, const std::string& text,
     QMessageBox box(
         icon == MessageIcon::Information ? QMessageBox::Information : QMessageBox::NoIcon,
         QString::fromStdString(caption), QString::fromStdString(text), QMessageBox::Ok, pOwner);
+    // An address or a file name in the text can be copied from it.
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     box.exec();
 }
 
@@ -66,6 +68,6 @@ QString CQtDesktop::ToQtFilter(const std::string& filter) {
     return entries.join(";;");
 }
 
-void CQtDesktop::OpenUrl(const std::string& address) {
-    QDesktopServices::openUrl(QUrl(QString::fromStdString(address)));
+bool CQtDesktop::OpenUrl(const std::string& address) {
+    return QDesktopServices::openUrl(QUrl(QString::fromStdString(address)));
 }

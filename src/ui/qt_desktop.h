@@ -21,5 +21,5 @@ public:
     static QString ToQtFilter(const std::string& filter);
 
 protected:
-    void OpenUrl(const std::string& address) override;
+    bool OpenUrl(const std::string& address) override;
 };

@@ -140,8 +140,12 @@ TEST(ShippedLanguagePackTest, BothPacksHaveEveryTextTheWindowUses) {
     for (int id = 10024; id <= 10045; ++id) {
         used.push_back(id);
     }
-    const std::map<int, std::string> formats = {
-        {10025, "d"}, {10034, "s"}, {10037, "ds"}, {10045, "ss"}};
+    for (int id = 10050; id <= 10057; ++id) {
+        used.push_back(id);
+    }
+    const std::map<int, std::string> formats = {{10025, "d"},  {10034, "s"}, {10037, "ds"},
+                                                {10045, "ss"}, {10054, "s"}, {10056, "s"},
+                                                {10057, "s"}};
     for (const auto* pack : {&english, &german}) {
         for (const int id : used) {
             ASSERT_TRUE(pack->count(id)) << id;

@@ -52,7 +52,7 @@ void CAppFolder::WriteLayout(const std::string& xml) const {
 
 void CAppFolder::WriteLanguage(const std::map<int, std::string>& texts) const {
     std::map<int, std::string> all;
-    for (int nId = 10000; nId <= 10044; ++nId) {
+    for (int nId = 10000; nId <= 10099; ++nId) {
         all[nId] = "text " + std::to_string(nId);
     }
     for (const auto& [nId, text] : texts) {

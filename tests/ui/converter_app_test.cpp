@@ -19,6 +19,9 @@ TEST(ConverterAppTest, CommandLineFilesBecomeAbsolutePaths) {
     EXPECT_EQ(sources, (std::vector<std::string>{here + "/clip.mkv", here + "/my film.avi",
                                                  "/videos/a.mp4", here + "/--odd"}));
     EXPECT_TRUE(CConverterApp::GetSourceArguments({"brimvale"}).empty());
+    // The bytes stay as given, so the window can refuse a name that is no UTF-8.
+    EXPECT_EQ(CConverterApp::GetSourceArguments({"brimvale", "/v/bad\xff.mp4"}),
+              std::vector<std::string>{"/v/bad\xff.mp4"});
 }
 
 TEST(ConverterAppTest, TheIconIsCompiledInAndDrawable) {

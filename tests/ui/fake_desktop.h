@@ -46,9 +46,13 @@ public:
     std::vector<MessageDlgShown> m_messageDlgs;
     std::vector<FileDialogShown> m_fileDialogs;
     std::vector<std::string> m_openedUrls;
+    bool m_bBrowserAnswers = true; // false: a desktop without a browser
 
 protected:
-    void OpenUrl(const std::string& address) override { m_openedUrls.push_back(address); }
+    bool OpenUrl(const std::string& address) override {
+        m_openedUrls.push_back(address);
+        return m_bBrowserAnswers;
+    }
 
 private:
     std::string NextFileAnswer();

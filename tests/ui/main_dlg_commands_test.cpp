@@ -280,6 +280,54 @@ TEST_F(MainDlgCommandsTest, EveryAcceptedSourceStoresItsFolder) {
     }
 }
 
+// Enter or leaving the box takes a typed source as the source dialog would: the extension
+// check, its folder stored, the output proposed for it.
+TEST_F(MainDlgCommandsTest, ATypedSourceIsTakenOnEnterOrWhenTheBoxIsLeft) {
+    testsupport::WriteTextFile(Media("other/typed.mkv"), "x");
+    testsupport::WriteTextFile(Media("other/notes.txt"), "x");
+    Start();
+    Drop({Media("src/movie.avi")});
+    QLineEdit* pSource = Edit(CMainDlg::IDC_SOURCE_EDIT);
+    pSource->setText(QString::fromStdString(Media("other/typed.mkv")));
+    emit pSource->editingFinished();
+    EXPECT_EQ(std::filesystem::path(Output()).stem(), "typed");
+    EXPECT_EQ(CAppConfig().GetLastSourceDirectory(), Media("other"));
+    EXPECT_TRUE(m_desktop.m_messageDlgs.empty());
+
+    // The same text once more changes nothing; a refused extension is refused as a drop is.
+    SetOutput(Media("out/mine.mp4"));
+    emit pSource->editingFinished();
+    EXPECT_EQ(Output(), Media("out/mine.mp4"));
+    pSource->setText(QString::fromStdString(Media("other/notes.txt")));
+    emit pSource->editingFinished();
+    EXPECT_EQ(m_desktop.m_messageDlgs.size(), 1u);
+    EXPECT_EQ(Output(), Media("out/mine.mp4"));
+}
+
+// The boxes hold text, so a name that is no UTF-8 is refused with a message instead of turning
+// into another name.
+TEST_F(MainDlgCommandsTest, ANameThatIsNoUtf8IsRefusedWithAMessage) {
+    const std::string bad = Media("src/bad\xff.mkv");
+    testsupport::WriteTextFile(bad, "x");
+    Start();
+    m_pDlg->OnDropFiles({bad});
+    ASSERT_EQ(m_desktop.m_messageBoxes.size(), 1u);
+    EXPECT_EQ(m_desktop.m_messageBoxes[0].text, "text 10057");
+    EXPECT_EQ(Source(), "");
+    EXPECT_EQ(Status(), "text 10027");
+}
+
+TEST_F(MainDlgCommandsTest, AnAddressNoBrowserOpensIsShownToCopy) {
+    m_app.WriteLanguage({{10056, "no browser for %s"}});
+    m_desktop.m_bBrowserAnswers = false;
+    Start();
+    Edit(CMainDlg::IDC_SEARCH_EDIT)->setText("flac");
+    Click(CMainDlg::IDC_SEARCH_BUTTON);
+    ASSERT_EQ(m_desktop.m_messageBoxes.size(), 1u);
+    EXPECT_EQ(m_desktop.m_messageBoxes[0].text,
+              "no browser for https://search.example/?q=flac&lang=en");
+}
+
 TEST_F(MainDlgCommandsTest, ATypedDestinationStoresOnlyAnExistingDifferentFolder) {
     std::filesystem::create_directories(Media("Other"));
     m_app.WriteSettings("[convert]\nLastDestDirectory=" + Media("out") + "\n");

@@ -19,6 +19,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -84,7 +85,12 @@ protected:
     int Bar() const {
         return qobject_cast<QProgressBar*>(Control(CMainDlg::IDC_PROGRESS))->value();
     }
-    void Convert() const { qobject_cast<QPushButton*>(Control(CMainDlg::IDC_CONVERT))->click(); }
+    void Click() const { qobject_cast<QPushButton*>(Control(CMainDlg::IDC_CONVERT))->click(); }
+    // A click, then the start: it reads the source off the window's thread and reports back.
+    void Convert() const {
+        Click();
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !m_pDlg->IsStarting(); }, 60000));
+    }
     void ExpectIdle(const char* context) const {
         EXPECT_FALSE(m_pDlg->IsRunning()) << context;
         EXPECT_EQ(Caption(), "text 10007") << context;
@@ -233,7 +239,7 @@ TEST_F(MainDlgConvertTest, ARefusedStartOffersASearchForTheExtension) {
     ASSERT_EQ(m_desktop.m_messageDlgs.size(), 1u);
     const CFakeDesktop::MessageDlgShown& failure = m_desktop.m_messageDlgs[0];
     EXPECT_EQ(failure.title, "text 10030");
-    EXPECT_EQ(failure.message, "text 10032");
+    EXPECT_EQ(failure.message, "text 10052\n\ntext 10032");
     EXPECT_EQ(failure.second, "text 10033");
     EXPECT_EQ(failure.third, "text 10011");
     EXPECT_EQ(failure.first, "");
@@ -242,6 +248,84 @@ TEST_F(MainDlgConvertTest, ARefusedStartOffersASearchForTheExtension) {
     EXPECT_EQ(Status(), "text 10027");
     ExpectIdle("after the refusal");
     EXPECT_EQ(Output(), Media("silent.mp3"));
+}
+
+// The refused start says which refusal it was.
+TEST_F(MainDlgConvertTest, ARefusedStartSaysWhy) {
+    ASSERT_TRUE(testsupport::MakeAudioOnly(Media("tone.mka")));
+    testsupport::WriteTextFile(Media("noise.mkv"), std::string(4096, 'x'));
+    const struct {
+        const char* source;
+        const char* profile;
+        const char* reason;
+    } cases[] = {
+        {"tone.mka", kQuickProfile, "text 10053"},
+        {"tone.mka", "JPEG picture (first frame)", "text 10053"},
+        {"noise.mkv", kQuickProfile, "text 10050"},
+    };
+    for (const auto& c : cases) {
+        m_desktop = CFakeDesktop();
+        StartWith(Media(c.source), c.profile);
+        Convert();
+        ASSERT_EQ(m_desktop.m_messageDlgs.size(), 1u) << c.source << " " << c.profile;
+        EXPECT_EQ(m_desktop.m_messageDlgs[0].message, std::string(c.reason) + "\n\ntext 10032");
+        ExpectIdle(c.source);
+    }
+}
+
+// The profile box is editable: a typed name the catalogue lacks starts nothing.
+TEST_F(MainDlgConvertTest, AProfileThatDoesNotExistIsRefusedByName) {
+    m_app.WriteLanguage({{10054, "no profile %s"}});
+    StartWith(Media("clip.mkv"), kQuickProfile);
+    Profile()->setEditText("Foo bar");
+    Convert();
+    ASSERT_EQ(m_desktop.m_messageBoxes.size(), 1u);
+    EXPECT_EQ(m_desktop.m_messageBoxes[0].text, "no profile Foo bar");
+    EXPECT_TRUE(m_desktop.m_messageDlgs.empty());
+    ExpectIdle("after the refusal");
+    EXPECT_EQ(CountConverters(), 0);
+    EXPECT_EQ(testsupport::FileNamesIn(m_media.Path()), std::set<std::string>{"clip.mkv"});
+}
+
+// The start reads the source off the window's thread: a source that takes long to read leaves
+// the window free, the button says Stop, and Stop ends the start before any converter runs.
+TEST_F(MainDlgConvertTest, AStopDuringASlowStartEndsItAndTheWindowStaysFree) {
+    const std::string slow = Media("slow.mpg");
+    ASSERT_TRUE(testsupport::MakeMediaFixture(
+        {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=25:duration=1", "-f", "mpeg"}, slow));
+    // libavformat scans the zeros after the stream for the next start code, on and on.
+    std::filesystem::resize_file(slow, 1ULL << 40);
+    StartWith(slow, kQuickProfile);
+    Click();
+    EXPECT_TRUE(m_pDlg->IsStarting());
+    EXPECT_TRUE(m_pDlg->IsRunning());
+    EXPECT_EQ(Caption(), "text 10008");
+    EXPECT_EQ(Status(), "text 10055");
+    QTest::qWait(300);
+    EXPECT_TRUE(m_pDlg->IsStarting());
+    Click();
+    ExpectIdle("after the stop");
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !m_pDlg->IsStarting(); }, 10000));
+    EXPECT_TRUE(m_desktop.m_messageDlgs.empty());
+    EXPECT_EQ(CountConverters(), 0);
+    EXPECT_EQ(Status(), "text 10014");
+}
+
+// Convert pressed again while a stopped start still winds down starts anew once it is gone.
+TEST_F(MainDlgConvertTest, ConvertRightAfterAStoppedStartStartsAgain) {
+    const std::string slow = Media("slow.mpg");
+    ASSERT_TRUE(testsupport::MakeMediaFixture(
+        {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=25:duration=1", "-f", "mpeg"}, slow));
+    std::filesystem::resize_file(slow, 1ULL << 40);
+    StartWith(slow, kQuickProfile);
+    Click();
+    Click();
+    m_pDlg->OnDropFiles({Media("clip.mkv")});
+    Convert();
+    ASSERT_TRUE(m_pDlg->IsRunning()) << Status().toStdString();
+    ASSERT_TRUE(TickUntil([] { return false; }));
+    EXPECT_EQ(Status(), "text 10026");
+    EXPECT_TRUE(std::filesystem::exists(Output()));
 }
 
 TEST_F(MainDlgConvertTest, NoStartWithoutASourceFileOrADestination) {

@@ -1,0 +1,14 @@
+// How the start of a conversion ended: the runner's start, the controller, the window and the
+// command-line tool all speak of a refused start in these words.
+#pragma once
+
+enum StartResult {
+    START_OK = 0,
+    START_CANNOT_OPEN = -1,     // the source cannot be opened as a media file (or the worker
+                                // could not be started)
+    START_NO_STREAM_INFO = -2,  // its streams cannot be read
+    START_STOPPED = -3,         // a stop came while the source was being read
+    START_NO_AUDIO = -11,       // a sound profile, a source without decodable sound
+    START_NO_VIDEO = -12,       // a picture profile, a source without decodable video
+    START_UNKNOWN_PROFILE = -13 // the catalogue has no profile of that name
+};
