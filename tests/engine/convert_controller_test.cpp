@@ -56,12 +56,14 @@ TEST_F(ConvertController, VideoOnlyAndPictureProfilesNeedNoParticularStream) {
     EXPECT_TRUE(controller.GetTask()->IsSucceeded()) << controller.GetTask()->GetLastErrorLine();
 }
 
-TEST_F(ConvertController, AnUnknownProfileRunsTheConverterWithItsDefaults) {
+// Without its options a run would write whatever ffmpeg makes of the name: it is refused.
+TEST_F(ConvertController, AnUnknownProfileIsRefusedAndNothingRuns) {
     CConvertController controller;
     std::string destination = m_media.File("plain.mkv");
-    ASSERT_EQ(controller.StartConversion(m_media.File("clip.mkv"), destination, "No such", 1), 0);
-    ASSERT_TRUE(WaitUntilFinished(*controller.GetTask()));
-    EXPECT_TRUE(controller.GetTask()->IsSucceeded()) << controller.GetTask()->GetLastErrorLine();
+    EXPECT_EQ(controller.StartConversion(m_media.File("clip.mkv"), destination, "No such", 1),
+              START_UNKNOWN_PROFILE);
+    EXPECT_EQ(testsupport::CountProcessesMentioning(m_media.Path()), 0);
+    EXPECT_FALSE(std::filesystem::exists(destination));
 }
 
 TEST_F(ConvertController, RenamesInsteadOfOverwritingAndWatchesTheNewFile) {
