@@ -45,6 +45,25 @@ const AVOutputFormat* OutputFormatOf(const COptionTranslator& translator) {
                            translator.GetOutputPath().c_str(), nullptr);
 }
 
+// A muxer lists a stream in the header also when no packet of it came (an AVI made from a source
+// whose first frame was cut short has a video stream and no frame), so an output's stream counts
+// only once a packet of it is read.
+void KeepStreamsWithData(AVFormatContext& context, CMediaSummary& summary) {
+    bool bVideo = false;
+    bool bAudio = false;
+    AVPacket* packet = av_packet_alloc();
+    while (packet != nullptr && (bVideo != summary.m_bVideo || bAudio != summary.m_bAudio) &&
+           av_read_frame(&context, packet) >= 0) {
+        const AVMediaType type = context.streams[packet->stream_index]->codecpar->codec_type;
+        bVideo = bVideo || type == AVMEDIA_TYPE_VIDEO;
+        bAudio = bAudio || type == AVMEDIA_TYPE_AUDIO;
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    summary.m_bVideo = bVideo;
+    summary.m_bAudio = bAudio;
+}
+
 } // namespace
 
 bool COutputVerifier::ReadSummary(const std::string& path, bool bSource, CMediaSummary& summary) {
@@ -70,6 +89,9 @@ bool COutputVerifier::ReadSummary(const std::string& path, bool bSource, CMediaS
         summary.m_bAudio = summary.m_bAudio || type == AVMEDIA_TYPE_AUDIO;
     }
     summary.m_dDuration = DurationOf(*context);
+    if (!bSource) {
+        KeepStreamsWithData(*context, summary);
+    }
     avformat_close_input(&context);
     return true;
 }

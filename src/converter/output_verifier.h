@@ -1,5 +1,5 @@
 // Checks ffmpeg's finished output before convert publishes it: it opens with libavformat, holds
-// each kind of stream the run promised and plays about as long as it should. Also tells a
+// data of each kind of stream the run promised and plays about as long as it should. Also tells a
 // source that ended early (the output is whole, the source was not) from an output that lost
 // its end. Used by convert's main.
 #pragma once
@@ -36,7 +36,8 @@ public:
     static constexpr double TOLERANCE_FRACTION = 0.02;
 
     // Opens path (a plain file name) with libavformat; bSource limits it to the demuxers and
-    // protocols the product reads sources with. False when it cannot be opened at all.
+    // protocols the product reads sources with, else a stream counts only when it holds a packet.
+    // False when it cannot be opened at all.
     static bool ReadSummary(const std::string& path, bool bSource, CMediaSummary& summary);
     // The muxer ffmpeg will use for translator's output: -f, else the one its name suggests;
     // empty when there is none.

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -127,8 +128,17 @@ std::string CTemporaryOutput::DescribeWriteError(int nError, const std::string& 
     case ENOSPC:
     case EDQUOT:
         return "the disk is full: no space left for the output in " + folder;
-    case EFBIG:
+    case EFBIG: {
+        // ffmpeg inherits our limit, so a limit set on the run, not the file system, is the
+        // likelier cause; the user can only act on the one that is named.
+        rlimit fileSize{};
+        if (getrlimit(RLIMIT_FSIZE, &fileSize) == 0 && fileSize.rlim_cur != RLIM_INFINITY) {
+            return "the output reached the limit on file size of " +
+                   std::to_string(fileSize.rlim_cur) +
+                   " bytes that the conversion was started with (ulimit -f)";
+        }
         return "the output grew larger than a file may be in " + folder;
+    }
     case EACCES:
     case EPERM:
     case EROFS:

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <clocale>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -344,6 +345,39 @@ std::vector<std::string> PartialFilesIn(const std::string& folder, const std::st
     return names;
 }
 
+std::map<std::string, std::string> FolderContents(const std::string& folder) {
+    constexpr std::uintmax_t READ_LIMIT = 16u << 20;
+    constexpr std::uintmax_t SHOWN_LIMIT = 200;
+    std::map<std::string, std::string> contents;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        const auto status = entry.symlink_status(ec);
+        if (std::filesystem::is_symlink(status)) {
+            contents[name] = "link to " + std::filesystem::read_symlink(entry.path(), ec).string();
+            continue;
+        }
+        if (std::filesystem::is_directory(status)) {
+            contents[name] = "folder";
+            continue;
+        }
+        const std::uintmax_t size = entry.file_size(ec);
+        std::string& shown = contents[name];
+        shown = "file of " + std::to_string(size) + " bytes";
+        if (size <= READ_LIMIT) {
+            const std::string bytes = ReadTextFile(entry.path().string());
+            // Small files as they are, so a failure shows them; larger ones by a 64-bit FNV-1a
+            // hash, which tells any change apart.
+            std::uint64_t hash = 14695981039346656037ull;
+            for (const unsigned char c : bytes) {
+                hash = (hash ^ c) * 1099511628211ull;
+            }
+            shown += size <= SHOWN_LIMIT ? ": " + bytes : ", hash " + std::to_string(hash);
+        }
+    }
+    return contents;
+}
+
 void WriteTextFile(const std::string& path, const std::string& content) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << content;
@@ -361,6 +395,25 @@ bool MakeMediaFixture(const std::vector<std::string>& args, const std::string& o
     argv.insert(argv.end(), args.begin(), args.end());
     argv.push_back(output);
     return Run(argv).exitCode == 0;
+}
+
+std::string StreamTypesOf(const std::string& path) {
+    const RunResult probe = Run({"ffprobe", "-v", "error", "-show_entries", "stream=codec_type",
+                                 "-of", "csv=p=0", "file:" + path});
+    return probe.exitCode == 0 ? probe.output : "";
+}
+
+int CountVideoFrames(const std::string& path) {
+    const RunResult probe =
+        Run({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+             "stream=nb_read_frames", "-of", "csv=p=0", "file:" + path});
+    return probe.exitCode == 0 && !probe.output.empty() ? std::atoi(probe.output.c_str()) : -1;
+}
+
+bool DecodesCleanly(const std::string& path) {
+    const RunResult decoded =
+        Run({"ffmpeg", "-v", "error", "-nostdin", "-i", "file:" + path, "-f", "null", "-"});
+    return decoded.exitCode == 0 && decoded.output.empty();
 }
 
 bool MakeVideoWithAudio(const std::string& output, double seconds, const std::string& size) {

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -143,12 +144,25 @@ std::set<std::string> FileNamesIn(const std::string& folder);
 // is given.
 std::vector<std::string> PartialFilesIn(const std::string& folder, const std::string& title = "");
 
+// Everything in folder, hidden entries too, by name: a file's size and its bytes (a hash of them
+// past 200 bytes, only the size past 16 MiB, so a large sparse file is never read), a link's
+// target, or "folder". Equal snapshots mean nothing in the folder was added, removed or changed.
+std::map<std::string, std::string> FolderContents(const std::string& folder);
+
 // Writes a small file with the given content.
 void WriteTextFile(const std::string& path, const std::string& content);
 std::string ReadTextFile(const std::string& path);
 
 // Runs "ffmpeg -hide_banner -loglevel error -y <args...> <output>"; true on success.
 bool MakeMediaFixture(const std::vector<std::string>& args, const std::string& output);
+
+// ffprobe's codec_type of each stream of path, one a line ("video\naudio\n"); empty when ffprobe
+// cannot read it.
+std::string StreamTypesOf(const std::string& path);
+// How many frames ffprobe counts in the first video stream of path; -1 when it cannot.
+int CountVideoFrames(const std::string& path);
+// Whether ffmpeg decodes every stream of path to its end without a single error.
+bool DecodesCleanly(const std::string& path);
 
 // Common fixtures: a test pattern with a stereo tone, a picture only, a tone only.
 bool MakeVideoWithAudio(const std::string& output, double seconds = 2.0,
