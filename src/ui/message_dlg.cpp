@@ -1,5 +1,7 @@
 #include "ui/message_dlg.h"
 
+#include "ui/title_bar.h"
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFont>
@@ -7,15 +9,22 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+
+#include <algorithm>
 
 namespace {
 
 constexpr int kMessageLeft = 15;
 constexpr int kMessageTop = 10;
 constexpr int kMessageWidth = 360;
-constexpr int kButtonLefts[3] = {149, 227, 305};
+// The template's buttons: 75 wide, 3 apart, the last one 10 from the right edge (lefts 149,
+// 227 and 305 in the 390 wide dialog).
 constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 22;
+constexpr int kButtonGap = 3;
+constexpr int kButtonMargin = 10;
 constexpr int kOuterWidth = 390;
 constexpr int kBottomMargin = 5;
 
@@ -29,6 +38,22 @@ QFont MessageFont() {
 
 int Bottom(const QWidget* pWidget) {
     return pWidget->y() + pWidget->height();
+}
+
+// The caption in the button's own font with the style's margin and frame around it, and never
+// less than the template's width. The style is asked without the caption, since some styles
+// put a floor under captioned buttons that is no need of the caption's.
+int ButtonWidth(const QPushButton& button) {
+    QStyleOptionButton option;
+    option.initFrom(&button);
+    if (button.autoDefault()) {
+        option.features |= QStyleOptionButton::AutoDefaultButton;
+    }
+    const QFontMetrics metrics(button.font());
+    const QSize caption(metrics.horizontalAdvance(button.text()), metrics.height());
+    const QSize needed =
+        button.style()->sizeFromContents(QStyle::CT_PushButton, &option, caption, &button);
+    return std::max(kButtonWidth, needed.width());
 }
 
 } // namespace
@@ -73,8 +98,9 @@ const std::string& CMessageDlg::GetButtonText(int nButton) const {
 }
 
 void CMessageDlg::OnInitDialog() {
-    LayoutControls();
+    // The texts first: the buttons and the dialog are as wide as their captions and title.
     ApplyTexts();
+    LayoutControls();
     m_pMessage->setFont(MessageFont());
 }
 
@@ -97,8 +123,27 @@ void CMessageDlg::LayoutControls() {
     m_pMessage->setGeometry(kMessageLeft, kMessageTop, kMessageWidth, nHeight);
 
     const int nButtonTop = Bottom(m_pMessage) + 5;
+    const bool bFirstShown = !m_strFirstButton.empty();
+    int nWidths[3];
+    int nButtonsWidth = 2 * kButtonMargin - kButtonGap;
     for (int i = 0; i < 3; ++i) {
-        m_pButtons[i]->setGeometry(kButtonLefts[i], nButtonTop, kButtonWidth, kButtonHeight);
+        nWidths[i] = ButtonWidth(*m_pButtons[i]);
+        if (i > 0 || bFirstShown) {
+            nButtonsWidth += nWidths[i] + kButtonGap;
+        }
+    }
+
+    // The outer width is the template's; the frame, where the platform already knows it, comes
+    // off. Longer captions or a longer title widen it.
+    const int nFrameWidth = frameGeometry().width() - width();
+    const int nWidth = std::max(
+        {kOuterWidth - nFrameWidth, nButtonsWidth, CTitleBar::GetWindowWidth(windowTitle())});
+
+    // Right-aligned, as in the template: a wider button grows to the left.
+    int nRight = nWidth - kButtonMargin;
+    for (int i = 2; i >= 0; --i) {
+        m_pButtons[i]->setGeometry(nRight - nWidths[i], nButtonTop, nWidths[i], kButtonHeight);
+        nRight -= nWidths[i] + kButtonGap;
     }
     int nLowest = Bottom(m_pButtons[2]);
     if (m_strCheckText.empty()) {
@@ -108,11 +153,8 @@ void CMessageDlg::LayoutControls() {
         m_pCheckBox->show();
         nLowest = Bottom(m_pCheckBox);
     }
-
-    // The outer width is fixed; the frame, where the platform already knows it, comes off.
-    const int nFrameWidth = frameGeometry().width() - width();
-    setFixedSize(kOuterWidth - nFrameWidth, nLowest + kBottomMargin);
-    m_pButtons[0]->setVisible(!m_strFirstButton.empty());
+    setFixedSize(nWidth, nLowest + kBottomMargin);
+    m_pButtons[0]->setVisible(bFirstShown);
 }
 
 void CMessageDlg::ApplyTexts() {

@@ -1,5 +1,6 @@
-// The modal question box with up to three buttons, laid out at run time to fit its message.
-// The window asks with it (update offer, refused source, failed start) through CDesktop.
+// The modal question box with up to three buttons, laid out at run time to fit its message,
+// its captions and its title. The window asks with it (update offer, refused source, failed
+// start, closing during a run) through CDesktop.
 #pragma once
 
 #include <QDialog>

@@ -2,10 +2,13 @@
 
 #include "platform/string_util.h"
 #include "ui/message_dlg.h"
+#include "ui/title_bar.h"
 
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 #include <QStringList>
 #include <QUrl>
 
@@ -29,6 +32,13 @@ void CQtDesktop::ShowMessageBox(QWidget* pOwner, const std::string& text,
         QString::fromStdString(caption), QString::fromStdString(text), QMessageBox::Ok, pOwner);
     // An address or a file name in the text can be copied from it.
     box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // The box fits itself to its text and leaves too little room for a longer title, which the
+    // window manager would then cut. A strut across the box's grid makes it wide enough.
+    if (auto* pGrid = qobject_cast<QGridLayout*>(box.layout())) {
+        pGrid->addItem(new QSpacerItem(CTitleBar::GetWindowWidth(box.windowTitle()), 0,
+                                       QSizePolicy::Fixed, QSizePolicy::Minimum),
+                       pGrid->rowCount(), 0, 1, pGrid->columnCount());
+    }
     box.exec();
 }
 

@@ -76,6 +76,13 @@ void CAppFolder::UseShippedConverter() const {
                                std::filesystem::copy_options::overwrite_existing);
 }
 
+void CAppFolder::UseShippedLanguages(const char* locale) {
+    std::filesystem::copy(std::string(BRIMVALE_BUILD_APP_DIR) + "/config/lang", ConfigFile("lang"),
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::overwrite_existing);
+    m_env.Set("LC_ALL", locale);
+}
+
 void CAppFolder::WriteCaptureSettings(const std::string& ini) const {
     testsupport::WriteTextFile(ConfigFile("before-handle.ini"), ini);
 }

@@ -25,6 +25,8 @@ public:
     void WriteCaptureSettings(const std::string& ini) const;
     // The build's converter program and its shipped profile catalogue, for whole conversions.
     void UseShippedConverter() const;
+    // The shipped language packs, and locale (for example "de_DE.UTF-8") to pick one of them.
+    void UseShippedLanguages(const char* locale);
 
     // A configuration with profiles, top buttons, accessory links and an update address.
     static const char* const kProductXml;

@@ -1,3 +1,4 @@
+#include "caption_fit.h"
 #include "modal_helper.h"
 #include "ui/message_dlg.h"
 
@@ -8,6 +9,7 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -69,6 +71,48 @@ TEST(MessageDlgTest, LongMessageWithTwoLineFeedsIsLaidOutToFit) {
     EXPECT_EQ(Button(dlg, 1014)->text(), "No");
     EXPECT_EQ(qobject_cast<QLabel*>(Control(dlg, CMessageDlg::IDC_MESSAGE))->text().toStdString(),
               message);
+}
+
+TEST(MessageDlgTest, ButtonsAreAsWideAsTheirCaptionsAndTheDialogHoldsThemAndItsTitle) {
+    const struct {
+        const char* how;
+        std::string title, first, second, third;
+    } cases[] = {
+        {"short captions keep the template", "Update", "", "Yes", "No"},
+        {"longer captions grow to the left", "Konvertierung läuft", "", "Anhalten und beenden",
+         "Weiter konvertieren"},
+        {"three long captions widen the dialog", "Question", "Search the web for this file type",
+         "Open the download page in the browser", "Keep converting for now"},
+        {"a long title widens the dialog",
+         "Brimvale kann diese Datei nicht konvertieren, auch nicht mit einem anderen Profil", "",
+         "Ja", "Nein"},
+    };
+    for (const auto& c : cases) {
+        CMessageDlg dlg;
+        dlg.SetTitle(c.title);
+        dlg.SetMessage("Go on?");
+        dlg.SetButtonTexts(c.second, c.third, c.first);
+        dlg.OnInitDialog();
+        EXPECT_TRUE(captionfit::Misfits(dlg).empty()) << c.how;
+
+        // Right-aligned from 10 pixels inside the right edge, 3 apart, each as wide as its
+        // caption needs and never narrower than the template's 75.
+        int nRight = dlg.width() - 10;
+        int nButtonsWidth = 10 + 10 - 3;
+        for (const int nId : {1014, 1013, 1012}) {
+            const QPushButton* pButton = Button(dlg, nId);
+            const int nWidth = std::max(75, captionfit::ButtonWidthNeeded(*pButton));
+            EXPECT_EQ(pButton->geometry(), QRect(nRight - nWidth, pButton->y(), nWidth, 22))
+                << c.how << ", button " << nId;
+            EXPECT_EQ(pButton->y(), Button(dlg, 1014)->y()) << c.how << ", button " << nId;
+            nRight -= nWidth + 3;
+            if (!pButton->isHidden()) {
+                nButtonsWidth += nWidth + 3;
+            }
+        }
+        const int nTitleWidth = captionfit::TitleWidthNeeded(dlg.windowTitle());
+        EXPECT_EQ(dlg.width(), std::max({390, nButtonsWidth, nTitleWidth})) << c.how;
+    }
 }
 
 TEST(MessageDlgTest, DefaultsAndAFirstButton) {

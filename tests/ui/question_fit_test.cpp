@@ -1,0 +1,160 @@
+// Every question the window asks, in each shipped language, laid out as the desktop shows it:
+// every caption fits its button and the title fits the window. The window asks through a
+// desktop that lays each message dialog out and shows each plain message box for real.
+#include "app_folder.h"
+#include "caption_fit.h"
+#include "fake_desktop.h"
+#include "modal_helper.h"
+#include "ui/main_dlg.h"
+#include "ui/message_dlg.h"
+#include "ui/qt_desktop.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+// Lays out each message dialog as the Qt desktop would before showing it, and shows each plain
+// message box with the Qt desktop itself, measures it and closes it.
+class CMeasuringDesktop : public CFakeDesktop {
+public:
+    int RunMessageDlg(CMessageDlg& dlg) override {
+        dlg.OnInitDialog();
+        Measure(dlg);
+        return CFakeDesktop::RunMessageDlg(dlg);
+    }
+    void ShowMessageBox(QWidget* pOwner, const std::string& text, const std::string& caption,
+                        MessageIcon icon) override {
+        CFakeDesktop::ShowMessageBox(pOwner, text, caption, icon);
+        WhenModalShown([this](QWidget* pBox) {
+            Measure(*pBox);
+            pBox->close();
+        });
+        CQtDesktop().ShowMessageBox(pOwner, text, caption, icon);
+    }
+
+    std::vector<std::string> m_titles;
+    std::vector<std::string> m_misfits;
+
+private:
+    void Measure(const QWidget& window) {
+        m_titles.push_back(window.windowTitle().toStdString());
+        for (const std::string& misfit : captionfit::Misfits(window)) {
+            m_misfits.push_back(misfit);
+        }
+    }
+};
+
+class QuestionFitTest;
+
+struct Question {
+    const char* name;
+    void (QuestionFitTest::*ask)();
+};
+
+class QuestionFitTest : public ::testing::TestWithParam<std::tuple<Question, const char*>> {
+public:
+    void AskUpdateOffer() {
+        m_app.WriteProductConfig(CAppFolder::kProductXml);
+        Start();
+    }
+    void AskRefusedSource() {
+        testsupport::WriteTextFile(Media("notes.txt"), "no film");
+        Start().AcceptSource(Media("notes.txt"));
+    }
+    void AskRefusedStart() {
+        ASSERT_TRUE(testsupport::MakeVideoOnly(Media("silent.mkv")));
+        StartWith(Media("silent.mkv"), "MP3 audio 192 kbit/s");
+        Convert();
+    }
+    void AskForASource() {
+        Start();
+        Edit(CMainDlg::IDC_OUTPUT_EDIT)->setText(QString::fromStdString(Media("out.mp4")));
+        Convert();
+    }
+    void AskQuitDuringARun() {
+        ASSERT_TRUE(testsupport::MakeLongVideoWithAudio(Media("long.mkv")));
+        // Upscaling to 1080p keeps the converter busy long after the question.
+        CMainDlg& dlg = StartWith(Media("long.mkv"), "MP4 H.264 1080p (AAC)");
+        dlg.show();
+        Convert();
+        ASSERT_TRUE(dlg.IsRunning());
+        dlg.close();
+    }
+
+protected:
+    void SetUp() override {
+        m_app.UseShippedConverter();
+        m_app.UseShippedLanguages(std::get<1>(GetParam()));
+        m_app.WriteSettings("[convert]\nRegPath=Software\\Brimvale\\Fit\n");
+    }
+    void TearDown() override {
+        m_pDlg.reset();
+        EXPECT_EQ(testsupport::CountProcessesMentioning(m_media.Path()), 0)
+            << "a converter outlived the window";
+    }
+
+    CMainDlg& Start() {
+        m_pDlg = std::make_unique<CMainDlg>(m_desktop);
+        m_pDlg->OnInitDialog();
+        return *m_pDlg;
+    }
+    CMainDlg& StartWith(const std::string& source, const char* profile) {
+        Start();
+        qobject_cast<QComboBox*>(m_pDlg->GetControl(CMainDlg::IDC_PROFILE_COMBO))
+            ->setEditText(profile);
+        m_pDlg->OnDropFiles({source});
+        return *m_pDlg;
+    }
+    QLineEdit* Edit(int nId) const { return qobject_cast<QLineEdit*>(m_pDlg->GetControl(nId)); }
+    void Convert() const {
+        qobject_cast<QPushButton*>(m_pDlg->GetControl(CMainDlg::IDC_CONVERT))->click();
+    }
+    std::string Media(const std::string& name) const { return m_media.File(name); }
+    std::string PackText() const {
+        const std::string locale = std::get<1>(GetParam());
+        return testsupport::ReadTextFile(m_app.ConfigFile("lang/" + locale.substr(0, 2) + ".ini"));
+    }
+
+    CAppFolder m_app;
+    testsupport::TempDir m_media;
+    CMeasuringDesktop m_desktop;
+    std::unique_ptr<CMainDlg> m_pDlg;
+};
+
+TEST_P(QuestionFitTest, EveryCaptionAndTheTitleFit) {
+    (this->*std::get<0>(GetParam()).ask)();
+    if (HasFatalFailure()) {
+        return;
+    }
+    ASSERT_EQ(m_desktop.m_titles.size(), 1u) << "the window asks exactly this question";
+    // The pack of the locale, not a fallback, gave the question its title.
+    EXPECT_THAT(PackText(), ::testing::HasSubstr("=" + m_desktop.m_titles[0] + "\n"));
+    EXPECT_THAT(m_desktop.m_misfits, ::testing::IsEmpty());
+}
+
+const Question kQuestions[] = {
+    {"UpdateOffer", &QuestionFitTest::AskUpdateOffer},
+    {"RefusedSource", &QuestionFitTest::AskRefusedSource},
+    {"RefusedStart", &QuestionFitTest::AskRefusedStart},
+    {"NoSource", &QuestionFitTest::AskForASource},
+    {"QuitDuringARun", &QuestionFitTest::AskQuitDuringARun},
+};
+
+INSTANTIATE_TEST_SUITE_P(ShippedPacks, QuestionFitTest,
+                         ::testing::Combine(::testing::ValuesIn(kQuestions),
+                                            ::testing::Values("en_US.UTF-8", "de_DE.UTF-8")),
+                         [](const ::testing::TestParamInfo<QuestionFitTest::ParamType>& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                    std::string(std::get<1>(info.param)).substr(0, 2);
+                         });
+
+} // namespace
