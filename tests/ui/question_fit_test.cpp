@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -115,8 +116,10 @@ protected:
         return *m_pDlg;
     }
     QLineEdit* Edit(int nId) const { return qobject_cast<QLineEdit*>(m_pDlg->GetControl(nId)); }
+    // The click, then the start, which reads the source off the window's thread.
     void Convert() const {
         qobject_cast<QPushButton*>(m_pDlg->GetControl(CMainDlg::IDC_CONVERT))->click();
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !m_pDlg->IsStarting(); }, 60000));
     }
     std::string Media(const std::string& name) const { return m_media.File(name); }
     std::string PackText() const {
