@@ -67,4 +67,5 @@ public:
     bool m_subtitleOn = false;
     int m_subtitleKind = 0;
     std::string m_subtitlePath;
+    int m_nThreads = 0; // threads the converter may use; 0 lets ffmpeg choose (one run alone)
 };

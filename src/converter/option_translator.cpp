@@ -32,7 +32,8 @@ constexpr std::array VALUE_OPTIONS = {"-i",          "-ab",
                                       "-pass",       "-coder",
                                       "-level",      "-c:v",
                                       "-c:a",        "-codec:v",
-                                      "-codec:a",    "-rename_postfix"};
+                                      "-codec:a",    "-rename_postfix",
+                                      "-threads"};
 
 // Options that never take a value, so a plain word after them is a stray second output.
 constexpr std::array FLAG_OPTIONS = {"-sameq",       "-ilme",     "-deinterlace", "-y",
@@ -354,6 +355,9 @@ void COptionTranslator::EmitOptions(const std::vector<COption>& options) {
         } else if (name == "-acodec" || name == "-vcodec" || name == "-vtag") {
             const char* modern = name == "-acodec" ? "-c:a" : name == "-vcodec" ? "-c:v" : "-tag:v";
             m_arguments.insert(m_arguments.end(), {modern, value});
+        } else if (name == "-threads") {
+            // A share of the machine: the encoders' threads and the filters' alike.
+            m_arguments.insert(m_arguments.end(), {"-threads", value, "-filter_threads", value});
         } else if (name == "-ilme") {
             m_arguments.insert(m_arguments.end(), {"-flags:v", "+ilme"});
         } else if (name == "-sameq") {

@@ -317,6 +317,9 @@ CCommandLine CCommandLineBuilder::BuildCommandLine(const CMediaInfo& media,
     AddOptionIfSet(writer, "-f", params.m_format);
     AddOptionIfSet(writer, "-coder", params.m_coder);
     AddOptionIfSet(writer, "-level", params.m_level);
+    if (params.m_nThreads > 0) {
+        writer.AddOption("-threads", FormatInt(params.m_nThreads));
+    }
     // The converter takes the next free name by the same rule when the name is taken by the
     // time its output is ready.
     if (params.m_renameIfExists && !params.m_renamePostfix.empty()) {

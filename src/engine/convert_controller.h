@@ -33,6 +33,9 @@ public:
     // The parameters a start uses: the profile's, with the renaming rule and no script.
     static void FillProfileParams(const std::string& profileName, int renameIfExists,
                                   CProfileParams& params);
+    // The threads each later run's converter may use (several runs at once share the cores);
+    // 0, the default, lets ffmpeg choose.
+    void SetThreadsPerRun(int nThreads) { m_nThreadsPerRun = nThreads; }
     CConvertTask* GetTask() const { return m_pCurrentTask.get(); }
     CRegistryMarks& GetRegistryMarks() { return m_regMarks; }
     CConvertProcess& GetProcess() { return m_process; }
@@ -41,4 +44,5 @@ private:
     CConvertProcess m_process;
     CRegistryMarks m_regMarks;
     std::unique_ptr<CConvertTask> m_pCurrentTask;
+    int m_nThreadsPerRun = 0;
 };

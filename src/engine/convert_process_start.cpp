@@ -17,9 +17,9 @@ int CConvertProcess::Prepare(const std::string& source, std::string& destination
     probe.SetStopFlag(pStop);
     const int probed = probe.Probe(source, media);
     if (probed != 0) {
-        return probed == -2 ? START_NO_STREAM_INFO
-                            : probed == CMediaProbe::PROBE_STOPPED ? START_STOPPED
-                                                                   : START_CANNOT_OPEN;
+        return probed == -2                           ? START_NO_STREAM_INFO
+               : probed == CMediaProbe::PROBE_STOPPED ? START_STOPPED
+                                                      : START_CANNOT_OPEN;
     }
     if (params.m_typeCode == PROFILE_TYPE_AUDIO && media.IsAudioDecodable(0) == 0) {
         return START_NO_AUDIO;

@@ -73,9 +73,11 @@ INSTANTIATE_TEST_SUITE_P(
         TranslationCase{"-s 320x240", "-vf scale=320:240"},
         // Everything else reaches ffmpeg unchanged and in place.
         TranslationCase{"-ac 2 -ar 44100 -r 25.000 -aspect 16:9 -pass 1 -f mp4 -coder 1 "
-                        "-level 30 -threads 2 -an -y",
+                        "-level 30 -an -y",
                         "-ac 2 -ar 44100 -r 25.000 -aspect 16:9 -pass 1 -f mp4 -coder 1 "
-                        "-level 30 -threads 2 -an -y"},
+                        "-level 30 -an -y"},
+        // A run's share of the machine holds for the filters as well as the encoder.
+        TranslationCase{"-threads 2", "-threads 2 -filter_threads 2"},
         TranslationCase{"-ab 128k -movflags +faststart -b 768k", "-b:a 128k -movflags "
                                                                  "+faststart -b:v 768k"},
         // The profile's own filters come after ours, wherever they stood.
