@@ -44,7 +44,7 @@ int CCliApp::Run(const std::vector<std::string>& args) {
     const std::string& command = args[0];
     const std::vector<std::string> rest(args.begin() + 1, args.end());
     if (command != "profiles" && command != "probe" && command != "command" &&
-        command != "convert") {
+        command != "convert" && command != "batch") {
         return Usage(("unknown command '" + command + "'").c_str(), "");
     }
     if (WantsHelp(rest)) {
@@ -60,6 +60,9 @@ int CCliApp::Run(const std::vector<std::string>& args) {
     }
     if (command == "command") {
         return RunCommand(rest);
+    }
+    if (command == "batch") {
+        return RunBatch(rest);
     }
     return RunConvert(rest);
 }

@@ -35,6 +35,7 @@ private:
     int RunProbe(const std::vector<std::string>& args);
     int RunCommand(const std::vector<std::string>& args);
     int RunConvert(const std::vector<std::string>& args);
+    int RunBatch(const std::vector<std::string>& args);
 
     // Reads --profile TITLE SOURCE [OUTPUT]; checks the profile and the source, and proposes the
     // output when none is given. CLI_OK or the status to exit with.

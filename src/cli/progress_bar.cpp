@@ -13,15 +13,17 @@ constexpr int PLAIN_LINE_SECONDS = 5;
 CProgressBar::CProgressBar(std::FILE* stream)
     : m_stream(stream), m_bTerminal(isatty(fileno(stream)) != 0) {}
 
-void CProgressBar::Show(int percent, double elapsedSeconds, std::optional<int> secondsLeft) {
+void CProgressBar::Show(int percent, double elapsedSeconds, std::optional<int> secondsLeft,
+                        const std::string& label) {
+    const std::string prefix = label.empty() ? "" : label + " ";
     const std::string elapsed = CTimeLeftEstimator::FormatClock(static_cast<int>(elapsedSeconds));
     const std::string left =
         secondsLeft ? CTimeLeftEstimator::FormatClock(*secondsLeft) + " left" : "";
     if (m_bTerminal) {
         const int filled = percent * BAR_WIDTH / 100;
         const std::string bar = std::string(filled, '#') + std::string(BAR_WIDTH - filled, '-');
-        std::fprintf(m_stream, "\r[%s] %3d%%  %s elapsed  %-14s", bar.c_str(), percent,
-                     elapsed.c_str(), left.c_str());
+        std::fprintf(m_stream, "\r%s[%s] %3d%%  %s elapsed  %-14s", prefix.c_str(), bar.c_str(),
+                     percent, elapsed.c_str(), left.c_str());
         m_bDrawn = true;
     } else {
         const int second = static_cast<int>(elapsedSeconds);
@@ -29,7 +31,7 @@ void CProgressBar::Show(int percent, double elapsedSeconds, std::optional<int> s
             return;
         }
         m_nLastPlainSecond = second;
-        std::fprintf(m_stream, "%d%% %s elapsed%s%s\n", percent, elapsed.c_str(),
+        std::fprintf(m_stream, "%s%d%% %s elapsed%s%s\n", prefix.c_str(), percent, elapsed.c_str(),
                      left.empty() ? "" : ", ", left.c_str());
     }
     std::fflush(m_stream);

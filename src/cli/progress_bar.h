@@ -4,12 +4,15 @@
 
 #include <cstdio>
 #include <optional>
+#include <string>
 
 class CProgressBar {
 public:
     explicit CProgressBar(std::FILE* stream);
 
-    void Show(int percent, double elapsedSeconds, std::optional<int> secondsLeft);
+    // label, when given, comes first ("3/20" for a batch's files).
+    void Show(int percent, double elapsedSeconds, std::optional<int> secondsLeft,
+              const std::string& label = "");
     // Ends the redrawn line so later messages start on a line of their own.
     void Finish();
 
