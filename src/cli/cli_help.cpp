@@ -10,6 +10,7 @@ const char* CCliHelp::Overview() {
            "  command --profile TITLE SOURCE [OUTPUT]  show the converter command line, run "
            "nothing\n"
            "  convert --profile TITLE SOURCE [OUTPUT]  convert SOURCE; prints the output path\n"
+           "  batch --profile TITLE SOURCE_OR_FOLDER... convert many files, several at once\n"
            "\n"
            "Without OUTPUT the output goes beside the source (or to the default output folder\n"
            "when that folder is not writable); an existing file is never overwritten.\n"
@@ -33,6 +34,26 @@ const char* CCliHelp::ForCommand(const std::string& command) {
                "Prints the converter command line a conversion would run, quoted for a POSIX\n"
                "shell. Nothing is run or written. With --args, the argument vector the converter\n"
                "is started with, one argument per line.\n";
+    }
+    if (command == "batch") {
+        return "Usage: brimvale-cli batch --profile TITLE [--output-dir DIR] [--jobs N] "
+               "[--recursive]\n"
+               "                          [--dry-run] [--json] SOURCE_OR_FOLDER...\n"
+               "Converts every file given, and every file of each folder given (sorted by name;\n"
+               "with --recursive its subfolders too), with the profile TITLE. Files Brimvale does\n"
+               "not convert are listed as skipped. Each output goes beside its source, or into\n"
+               "DIR, under a free name that no other file of the batch takes.\n"
+               "N conversions run at once; without --jobs, as many as the machine's cores and the\n"
+               "profile's encoder use well. Progress goes to stderr: one line for the batch and a\n"
+               "line as each file is done or fails, then a summary.\n"
+               "  --dry-run  print one 'brimvale-cli convert' command per file, quoted for a "
+               "POSIX\n"
+               "             shell, and run nothing\n"
+               "  --json     print one JSON object per file on stdout at the end: source, output,\n"
+               "             status (done, failed, stopped, skipped), reason, seconds\n"
+               "Ctrl-C stops every running conversion and leaves no half file.\n"
+               "Exit status: 0 every file done, 1 any failed, 2 usage, 3 unknown profile,\n"
+               "130 stopped.\n";
     }
     return "Usage: brimvale-cli convert --profile TITLE SOURCE [OUTPUT]\n"
            "Converts SOURCE with the profile TITLE and prints the output path. Progress goes to\n"
