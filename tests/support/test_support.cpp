@@ -1,6 +1,7 @@
 #include "support/test_support.h"
 
 #include <cerrno>
+#include <charconv>
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
@@ -103,6 +104,14 @@ bool BecomeNobody(const std::vector<std::string>& ownPaths) {
     }
     return setgroups(0, nullptr) == 0 && setgid(NOBODY) == 0 && setuid(NOBODY) == 0 &&
            geteuid() == NOBODY;
+}
+
+// ffmpeg's option values with a decimal point whatever LC_NUMERIC says: the window tests run
+// under the QApplication's locale, and ffmpeg refuses "2,000000".
+std::string Seconds(double seconds) {
+    char text[64];
+    const auto result = std::to_chars(text, text + sizeof text, seconds);
+    return std::string(text, result.ptr);
 }
 
 } // namespace
@@ -364,7 +373,7 @@ bool MakeMediaFixture(const std::vector<std::string>& args, const std::string& o
 }
 
 bool MakeVideoWithAudio(const std::string& output, double seconds, const std::string& size) {
-    const std::string d = std::to_string(seconds);
+    const std::string d = Seconds(seconds);
     return MakeMediaFixture(
         {"-f", "lavfi", "-i", "testsrc=size=" + size + ":rate=25:duration=" + d, "-f", "lavfi",
          "-i", "sine=frequency=440:sample_rate=44100:duration=" + d, "-ac", "2", "-shortest"},
@@ -372,20 +381,20 @@ bool MakeVideoWithAudio(const std::string& output, double seconds, const std::st
 }
 
 bool MakeVideoOnly(const std::string& output, double seconds, const std::string& size) {
-    const std::string d = std::to_string(seconds);
+    const std::string d = Seconds(seconds);
     return MakeMediaFixture(
         {"-f", "lavfi", "-i", "testsrc=size=" + size + ":rate=25:duration=" + d, "-an"}, output);
 }
 
 bool MakeAudioOnly(const std::string& output, double seconds) {
-    const std::string d = std::to_string(seconds);
+    const std::string d = Seconds(seconds);
     return MakeMediaFixture(
         {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=" + d, "-ac", "2"},
         output);
 }
 
 bool MakeLongVideoWithAudio(const std::string& output, double seconds, const std::string& size) {
-    const std::string d = std::to_string(seconds);
+    const std::string d = Seconds(seconds);
     return MakeMediaFixture({"-f", "lavfi", "-i", "testsrc=size=" + size + ":rate=25:duration=" + d,
                              "-f", "lavfi", "-i",
                              "sine=frequency=440:sample_rate=44100:duration=" + d, "-ac", "2",
