@@ -316,13 +316,15 @@ std::optional<bool> AsUnprivilegedUser(const std::function<bool()>& check,
 
 ScopedCommaLocale::ScopedCommaLocale() {
     const std::string name = "de_DE.UTF-8";
-    if (Run({"localedef", "-i", "de_DE", "-f", "UTF-8", m_dir.File(name)}).exitCode != 0) {
-        return;
-    }
     m_previous = std::setlocale(LC_NUMERIC, nullptr);
-    m_env.Set("LOCPATH", m_dir.Path().c_str());
-    m_bSet = std::setlocale(LC_NUMERIC, name.c_str()) != nullptr &&
-             std::string(std::localeconv()->decimal_point) == ",";
+    // The system's copy when it has one (test.sh's German run builds it): localedef takes seconds.
+    bool bFound = std::setlocale(LC_NUMERIC, name.c_str()) != nullptr;
+    if (!bFound &&
+        Run({"localedef", "-i", "de_DE", "-f", "UTF-8", m_dir.File(name)}).exitCode == 0) {
+        m_env.Set("LOCPATH", m_dir.Path().c_str());
+        bFound = std::setlocale(LC_NUMERIC, name.c_str()) != nullptr;
+    }
+    m_bSet = bFound && std::string(std::localeconv()->decimal_point) == ",";
 }
 
 ScopedCommaLocale::~ScopedCommaLocale() {
