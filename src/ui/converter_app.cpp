@@ -1,11 +1,13 @@
 #include "ui/converter_app.h"
 
 #include "media/convert_environment.h"
+#include "platform/language_pack.h"
 #include "ui/main_dlg.h"
 #include "ui/qt_desktop.h"
 
 #include <QDir>
 #include <QIcon>
+#include <QLibraryInfo>
 #include <QTimer>
 
 CConverterApp::CConverterApp(int& argc, char** argv) : m_app(argc, argv) {
@@ -13,6 +15,7 @@ CConverterApp::CConverterApp(int& argc, char** argv) : m_app(argc, argv) {
     // Lets the desktop match the window to brimvale.desktop and its icon.
     QGuiApplication::setDesktopFileName("brimvale");
     QApplication::setWindowIcon(QIcon(":/brimvale.svg"));
+    InstallQtTranslation(m_qtTranslator);
 }
 
 int CConverterApp::InitInstance() {
@@ -39,6 +42,18 @@ std::vector<std::string> CConverterApp::GetSourceArguments(const QStringList& ar
             QDir::cleanPath(QDir::current().absoluteFilePath(arguments[i])).toStdString());
     }
     return sources;
+}
+
+bool CConverterApp::InstallQtTranslation(QTranslator& translator) {
+    // The pack's language rather than QLocale::system(): a locale without a pack of ours shows
+    // the window in English, and its dialogs must not speak another language beside it.
+    const std::string language = CLanguagePack::GetInstance()->GetLanguage();
+    // Qt's own texts are English already.
+    if (language == "en" || !translator.load("qtbase_" + QString::fromStdString(language),
+                                             QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        return false;
+    }
+    return QCoreApplication::installTranslator(&translator);
 }
 
 int CConverterApp::ExitInstance() {
