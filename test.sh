@@ -4,22 +4,26 @@
 #   ./test.sh --tsan    also the runner's threaded tests under ThreadSanitizer
 #   ./test.sh --asan    also every test but the window's under AddressSanitizer and
 #                       UndefinedBehaviorSanitizer, the programs they launch included
-# The flags combine (./test.sh --tsan --asan); in CI (CI=true) both runs are always on.
+#   ./test.sh --german  also every test again under de_DE.UTF-8 (built when missing)
+# The flags combine (./test.sh --tsan --asan --german); in CI (CI=true) all three are always on.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
 
 tsan=false
 asan=false
+german=false
 if [ "${CI:-}" = "true" ]; then
     tsan=true
     asan=true
+    german=true
 fi
 for arg in "$@"; do
     case "$arg" in
         --tsan) tsan=true ;;
         --asan) asan=true ;;
+        --german) german=true ;;
         *)
-            echo "usage: $0 [--tsan] [--asan]" >&2
+            echo "usage: $0 [--tsan] [--asan] [--german]" >&2
             exit 2
             ;;
     esac
@@ -29,6 +33,18 @@ scripts/bootstrap.sh
 cmake --build build --target format-check
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout 300
+
+if $german; then
+    # A decimal comma and German texts: the window's QApplication takes the user's locale, and
+    # every number must still reach ffmpeg, a script or JSON with a decimal point.
+    if ! locale -a | grep -qix 'de_DE\.utf-\?8'; then
+        sudo=""
+        [ "$(id -u)" -eq 0 ] || sudo="sudo"
+        $sudo localedef -i de_DE -f UTF-8 de_DE.UTF-8
+    fi
+    LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8 ctest --test-dir build --output-on-failure -j"$(nproc)" \
+        --timeout 300
+fi
 
 if $tsan; then
     cmake -S . -B build-tsan -DBRIMVALE_TSAN=ON -DBRIMVALE_BUILD_UI=OFF -DCMAKE_BUILD_TYPE=Debug >/dev/null

@@ -1,20 +1,31 @@
 #include "cli/media_info_writer.h"
 
+#include "platform/string_util.h"
+
 #include <cstdio>
+#include <locale>
 #include <sstream>
 
 namespace {
 
+// Readers of the JSON (and of the text) expect "2.000000", never the "2,000000" of a German
+// LC_NUMERIC.
 std::string Number(double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.6f", value);
-    return text;
+    return CStringUtil::FormatFixed(value, 6);
+}
+
+// The whole numbers go through the stream: the classic locale keeps them free of a user's digit
+// grouping, should a global C++ locale ever be set.
+std::ostringstream ClassicStream() {
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    return out;
 }
 
 } // namespace
 
 std::string CMediaInfoWriter::ToText(const CMediaInfo& info) {
-    std::ostringstream out;
+    std::ostringstream out = ClassicStream();
     out << "source: " << info.m_sourcePath << "\n"
         << "duration: " << Number(info.m_duration) << "\n"
         << "bitrate: " << info.m_bitrate << "\n"
@@ -36,7 +47,7 @@ std::string CMediaInfoWriter::ToText(const CMediaInfo& info) {
 }
 
 std::string CMediaInfoWriter::ToJson(const CMediaInfo& info) {
-    std::ostringstream out;
+    std::ostringstream out = ClassicStream();
     out << "{\"source\": " << JsonString(info.m_sourcePath)
         << ", \"duration\": " << Number(info.m_duration) << ", \"bitrate\": " << info.m_bitrate
         << ", \"width\": " << info.m_width << ", \"height\": " << info.m_height

@@ -6,7 +6,6 @@
 #include "platform/simple_logger.h"
 #include "platform/string_util.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <sys/stat.h>
 #include <system_error>
@@ -109,10 +108,9 @@ std::string CAvsScript::ComposeSourceLine() const {
     } else if (CStringUtil::EqualsNoCase(m_strFps, "PAL")) {
         fps = "25";
     } else {
-        // Any other text asks for the source's own rate, not the number it may hold.
-        char rate[64];
-        std::snprintf(rate, sizeof rate, "%f", m_dSourceFrameRate);
-        fps = rate;
+        // Any other text asks for the source's own rate, not the number it may hold; with a
+        // decimal point whatever the window's locale, as the script reader expects.
+        fps = CStringUtil::FormatFixed(m_dSourceFrameRate, 6);
     }
     return Line("DirectShowSource(" + Quoted(m_strSource) + ",fps=" + fps +
                 ",convertfps=" + convertFps + ")");

@@ -1,7 +1,8 @@
 #include "media/media_info.h"
 
+#include "platform/string_util.h"
+
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 namespace {
@@ -58,9 +59,8 @@ std::string CMediaInfo::GetVideoFrameRateText(int nOrdinal) const {
     if (!(dRate > 0.0)) {
         return "";
     }
-    char text[64];
-    std::snprintf(text, sizeof(text), "%.3f", dRate);
-    return text;
+    // The converter's -r value: "%.3f" would write "25,000" under the window's German locale.
+    return CStringUtil::FormatFixed(dRate, 3);
 }
 
 std::string CMediaInfo::GetAudioBitrate(int nOrdinal) const {

@@ -1,10 +1,12 @@
 #include "ui/converter_app.h"
 
 #include "media/convert_environment.h"
+#include "platform/language_pack.h"
 #include "ui/main_dlg.h"
 #include "ui/qt_desktop.h"
 
 #include <QIcon>
+#include <QLibraryInfo>
 #include <QTimer>
 
 #include <filesystem>
@@ -17,6 +19,7 @@ CConverterApp::CConverterApp(int& argc, char** argv) : m_app(argc, argv) {
     // Lets the desktop match the window to brimvale.desktop and its icon.
     QGuiApplication::setDesktopFileName("brimvale");
     QApplication::setWindowIcon(QIcon(":/brimvale.svg"));
+    InstallQtTranslation(m_qtTranslator);
 }
 
 int CConverterApp::InitInstance() {
@@ -43,6 +46,18 @@ CConverterApp::GetSourceArguments(const std::vector<std::string>& arguments) {
         sources.push_back(std::filesystem::absolute(arguments[i]).lexically_normal().string());
     }
     return sources;
+}
+
+bool CConverterApp::InstallQtTranslation(QTranslator& translator) {
+    // The pack's language rather than QLocale::system(): a locale without a pack of ours shows
+    // the window in English, and its dialogs must not speak another language beside it.
+    const std::string language = CLanguagePack::GetInstance()->GetLanguage();
+    // Qt's own texts are English already.
+    if (language == "en" || !translator.load("qtbase_" + QString::fromStdString(language),
+                                             QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        return false;
+    }
+    return QCoreApplication::installTranslator(&translator);
 }
 
 int CConverterApp::ExitInstance() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QTranslator>
 
 #include <string>
 #include <vector>
@@ -18,9 +19,16 @@ public:
     // passes) as absolute paths, for the window to take as if they had been dropped on it.
     static std::vector<std::string> GetSourceArguments(const std::vector<std::string>& arguments);
 
+    // Installs Qt's own texts (file dialogs, standard buttons) in the language the window's
+    // language pack chose, from the system's Qt translations; false for English, which needs
+    // none, and when they lack that language.
+    static bool InstallQtTranslation(QTranslator& translator);
+
 private:
     int ExitInstance();
 
     QApplication m_app;
     std::vector<std::string> m_arguments; // the command line, Qt's own options taken out
+    // After m_app: it is removed from the application before the application goes.
+    QTranslator m_qtTranslator;
 };

@@ -95,14 +95,31 @@ TEST_P(AvsScriptFps, SourceLine) {
                   ")\r\nreturn last\r\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, AvsScriptFps,
-    testing::Values(FpsCase{"ntsc", 25.0, true, ",fps=29.970,convertfps=true"},
-                    FpsCase{"Pal", 29.97, false, ",fps=25,convertfps=false"},
-                    FpsCase{"NONE", 25.0, false, ",convertfps=false"},
-                    // A number asks for the source's own rate, not the number written.
-                    FpsCase{"24", 24000.0 / 1001.0, true, ",fps=23.976024,convertfps=true"},
-                    FpsCase{"", 25.0, true, ",fps=25.000000,convertfps=true"}));
+const FpsCase kFpsCases[] = {
+    {"ntsc", 25.0, true, ",fps=29.970,convertfps=true"},
+    {"Pal", 29.97, false, ",fps=25,convertfps=false"},
+    {"NONE", 25.0, false, ",convertfps=false"},
+    // A number asks for the source's own rate, not the number written.
+    {"24", 24000.0 / 1001.0, true, ",fps=23.976024,convertfps=true"},
+    {"", 25.0, true, ",fps=25.000000,convertfps=true"},
+    {"source", 30000.0 / 1001.0, false, ",fps=29.970030,convertfps=false"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Texts, AvsScriptFps, testing::ValuesIn(kFpsCases));
+
+// The window writes the script under the user's locale; the rate keeps its point in a German one.
+TEST_F(AvsScriptTest, SourceLinesUnderACommaLocale) {
+    const testsupport::ScopedCommaLocale commaLocale;
+    if (!commaLocale.IsSet()) {
+        GTEST_SKIP() << "localedef could not build de_DE.UTF-8";
+    }
+    for (const FpsCase& c : kFpsCases) {
+        EXPECT_EQ(WriteDirectShowScript(c.fps, c.rate, c.convertFps, 1, ""),
+                  "DirectShowSource(\"" + m_files.File("clip.vob") + "\"" + c.arguments +
+                      ")\r\nreturn last\r\n")
+            << '"' << c.fps << "\" at " << c.rate;
+    }
+}
 
 struct SubtitleCase {
     const char* name;

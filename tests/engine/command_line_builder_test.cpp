@@ -3,6 +3,7 @@
 #include "support/scoped_env.h"
 #include "support/test_support.h"
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -264,6 +265,36 @@ TEST_F(CommandLineBuilder, OptionRules) {
                       .m_strText,
                   Expected("/videos/clip.mpg", c.middle, "/out/clip.mp4"))
             << c.name;
+    }
+}
+
+// The window runs under the user's locale; ffmpeg refuses the "-r 25,000" of a German one.
+TEST_F(CommandLineBuilder, TheSourceFrameRateKeepsItsPointUnderACommaLocale) {
+    const testsupport::ScopedCommaLocale commaLocale;
+    if (!commaLocale.IsSet()) {
+        GTEST_SKIP() << "localedef could not build de_DE.UTF-8";
+    }
+    const struct {
+        int num;
+        int den;
+        const char* rate;
+    } cases[] = {
+        {25, 1, "25.000"},       {30000, 1001, "29.970"}, {24000, 1001, "23.976"},
+        {60000, 1001, "59.940"}, {15, 2, "7.500"},
+    };
+    for (const auto& c : cases) {
+        CMediaInfo media = Clip();
+        media.m_videoStreams[0]->m_frameRateNum = c.num;
+        media.m_videoStreams[0]->m_frameRateDen = c.den;
+        std::string destination = "/out/clip.mp4";
+        const CCommandLine command = CCommandLineBuilder::BuildCommandLine(
+            media, destination, Profile("video", {{"framerate", "original"}}));
+        const auto option = std::find(command.m_args.begin(), command.m_args.end(), "-r");
+        ASSERT_NE(option, command.m_args.end()) << c.num << "/" << c.den;
+        ASSERT_NE(option + 1, command.m_args.end()) << c.num << "/" << c.den;
+        EXPECT_EQ(*(option + 1), c.rate) << c.num << "/" << c.den;
+        EXPECT_NE(command.m_strText.find(std::string(" -r ") + c.rate + " "), std::string::npos)
+            << command.m_strText;
     }
 }
 

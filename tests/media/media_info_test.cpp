@@ -1,5 +1,7 @@
 #include "media/media_info.h"
 
+#include "support/test_support.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -59,6 +61,27 @@ TEST(MediaInfo, FrameRateTextHasThreeDecimalsAndTreatsANonPositiveRateAsMissing)
         AddVideo(info, 0, 0.0, c.num, c.den);
         EXPECT_EQ(info.GetVideoFrameRateText(0), c.text) << c.num << "/" << c.den;
         EXPECT_DOUBLE_EQ(info.GetVideoFrameRate(0), c.value) << c.num << "/" << c.den;
+    }
+}
+
+// The text becomes the converter's -r value, which must not take the window's decimal comma.
+TEST(MediaInfo, FrameRateTextKeepsItsPointUnderACommaLocale) {
+    const testsupport::ScopedCommaLocale commaLocale;
+    if (!commaLocale.IsSet()) {
+        GTEST_SKIP() << "localedef could not build de_DE.UTF-8";
+    }
+    const struct {
+        int num;
+        int den;
+        const char* text;
+    } cases[] = {
+        {30000, 1001, "29.970"}, {25, 1, "25.000"},   {24000, 1001, "23.976"},
+        {1, 3, "0.333"},         {120, 1, "120.000"},
+    };
+    for (const auto& c : cases) {
+        CMediaInfo info;
+        AddVideo(info, 0, 0.0, c.num, c.den);
+        EXPECT_EQ(info.GetVideoFrameRateText(0), c.text) << c.num << "/" << c.den;
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <charconv>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -46,8 +47,11 @@ std::map<std::string, std::string> ReadWithFfprobe(const std::string& path) {
     return values;
 }
 
+// from_chars, not atof: ffprobe writes "2.000000" whatever locale the test runs under.
 double NumberOr(const std::string& text, double missing) {
-    return text.empty() || text == "N/A" ? missing : std::atof(text.c_str());
+    double value = missing;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
 }
 
 // The probe and ffprobe are independent readings of the same libavformat state: every value

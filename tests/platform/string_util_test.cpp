@@ -55,6 +55,35 @@ TEST(StringUtil, ToDoubleIgnoresTheDecimalCommaOfTheLocale) {
     EXPECT_DOUBLE_EQ(CStringUtil::ToDouble("23.976", 0.0), 23.976);
 }
 
+// Numbers written into a command, a script or JSON: a point and no grouping in every locale.
+TEST(StringUtil, FormatFixedWritesADecimalPointWhateverTheLocale) {
+    const struct {
+        double value;
+        int decimals;
+        const char* text;
+    } cases[] = {
+        {6.9, 1, "6.9"},
+        {25.0, 3, "25.000"},
+        {30000.0 / 1001.0, 3, "29.970"},
+        {24000.0 / 1001.0, 6, "23.976024"},
+        {2.0, 6, "2.000000"},
+        {-1.25, 1, "-1.2"},
+        {1234567.0, 2, "1234567.00"},
+        {29.97, 0, "30"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CStringUtil::FormatFixed(c.value, c.decimals), c.text) << c.text;
+    }
+    const testsupport::ScopedCommaLocale commaLocale;
+    if (!commaLocale.IsSet()) {
+        GTEST_SKIP() << "localedef could not build de_DE.UTF-8";
+    }
+    for (const auto& c : cases) {
+        EXPECT_EQ(CStringUtil::FormatFixed(c.value, c.decimals), c.text)
+            << "under de_DE: " << c.text;
+    }
+}
+
 TEST(StringUtil, ToBOOLKnowsTheFlagWordsAndOtherwiseGivesTheDefault) {
     for (const char* text : {"true", "TRUE", " Yes ", "on", "1", "\ttrue\r\n"}) {
         EXPECT_TRUE(CStringUtil::ToBOOL(text, false)) << text;

@@ -1,6 +1,7 @@
 #include "support/test_support.h"
 
 #include <cerrno>
+#include <charconv>
 #include <clocale>
 #include <csignal>
 #include <cstdint>
@@ -104,6 +105,14 @@ bool BecomeNobody(const std::vector<std::string>& ownPaths) {
     }
     return setgroups(0, nullptr) == 0 && setgid(NOBODY) == 0 && setuid(NOBODY) == 0 &&
            geteuid() == NOBODY;
+}
+
+// ffmpeg's option values with a decimal point whatever LC_NUMERIC says: the window tests run
+// under the QApplication's locale, and ffmpeg refuses "2,000000".
+std::string Seconds(double seconds) {
+    char text[64];
+    const auto result = std::to_chars(text, text + sizeof text, seconds);
+    return std::string(text, result.ptr);
 }
 
 } // namespace
@@ -308,13 +317,15 @@ std::optional<bool> AsUnprivilegedUser(const std::function<bool()>& check,
 
 ScopedCommaLocale::ScopedCommaLocale() {
     const std::string name = "de_DE.UTF-8";
-    if (Run({"localedef", "-i", "de_DE", "-f", "UTF-8", m_dir.File(name)}).exitCode != 0) {
-        return;
-    }
     m_previous = std::setlocale(LC_NUMERIC, nullptr);
-    m_env.Set("LOCPATH", m_dir.Path().c_str());
-    m_bSet = std::setlocale(LC_NUMERIC, name.c_str()) != nullptr &&
-             std::string(std::localeconv()->decimal_point) == ",";
+    // The system's copy when it has one (test.sh's German run builds it): localedef takes seconds.
+    bool bFound = std::setlocale(LC_NUMERIC, name.c_str()) != nullptr;
+    if (!bFound &&
+        Run({"localedef", "-i", "de_DE", "-f", "UTF-8", m_dir.File(name)}).exitCode == 0) {
+        m_env.Set("LOCPATH", m_dir.Path().c_str());
+        bFound = std::setlocale(LC_NUMERIC, name.c_str()) != nullptr;
+    }
+    m_bSet = bFound && std::string(std::localeconv()->decimal_point) == ",";
 }
 
 ScopedCommaLocale::~ScopedCommaLocale() {
@@ -417,7 +428,7 @@ bool DecodesCleanly(const std::string& path) {
 }
 
 bool MakeVideoWithAudio(const std::string& output, double seconds, const std::string& size) {
-    const std::string d = std::to_string(seconds);
+    const std::string d = Seconds(seconds);
     return MakeMediaFixture(
         {"-f", "lavfi", "-i", "testsrc=size=" + size + ":rate=25:duration=" + d, "-f", "lavfi",
          "-i", "sine=frequency=440:sample_rate=44100:duration=" + d, "-ac", "2", "-shortest"},
@@ -425,20 +436,20 @@ bool MakeVideoWithAudio(const std::string& output, double seconds, const std::st
 }
 
 bool MakeVideoOnly(const std::string& output, double seconds, const std::string& size) {
-    const std::string d = std::to_string(seconds);
+    const std::string d = Seconds(seconds);
     return MakeMediaFixture(
         {"-f", "lavfi", "-i", "testsrc=size=" + size + ":rate=25:duration=" + d, "-an"}, output);
 }
 
 bool MakeAudioOnly(const std::string& output, double seconds) {
-    const std::string d = std::to_string(seconds);
+    const std::string d = Seconds(seconds);
     return MakeMediaFixture(
         {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=" + d, "-ac", "2"},
         output);
 }
 
 bool MakeLongVideoWithAudio(const std::string& output, double seconds, const std::string& size) {
-    const std::string d = std::to_string(seconds);
+    const std::string d = Seconds(seconds);
     return MakeMediaFixture({"-f", "lavfi", "-i", "testsrc=size=" + size + ":rate=25:duration=" + d,
                              "-f", "lavfi", "-i",
                              "sine=frequency=440:sample_rate=44100:duration=" + d, "-ac", "2",

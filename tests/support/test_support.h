@@ -119,8 +119,9 @@ std::optional<std::string> AsUnprivilegedUser(const std::function<std::string()>
 std::optional<bool> AsUnprivilegedUser(const std::function<bool()>& check,
                                        const std::vector<std::string>& ownPaths = {});
 
-// de_DE.UTF-8, a locale with a decimal comma, built with localedef into a temporary folder and
-// set for LC_NUMERIC while this object lives. IsSet is false when localedef could not build it.
+// de_DE.UTF-8, a locale with a decimal comma, set for LC_NUMERIC while this object lives: the
+// system's when installed, else built with localedef into a temporary folder. IsSet is false when
+// neither gave one.
 class ScopedCommaLocale {
 public:
     ScopedCommaLocale();

@@ -1,6 +1,13 @@
 #include "ui/converter_app.h"
 
+#include "app_folder.h"
+#include "platform/language_pack.h"
+
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QIcon>
+#include <QLabel>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -60,6 +67,66 @@ TEST(ConverterAppTest, TheDesktopEntryOpensVideoAndAudioFiles) {
     }
     for (const char* wanted : {"video/mp4", "video/x-matroska", "audio/mpeg", "audio/flac"}) {
         EXPECT_NE(std::find(mimeTypes.begin(), mimeTypes.end(), wanted), mimeTypes.end()) << wanted;
+    }
+}
+
+struct QtTextCase {
+    const char* name;
+    const char* lcAll; // null: unset
+    const char* lcMessages;
+    const char* lang;
+    const char* pack; // config/lang/<pack>.ini beside en.ini; null: none
+    bool bGerman;     // Qt's dialogs then speak German
+};
+
+// Qt's own dialogs speak the window's language: the one its language pack was chosen for, from
+// LC_ALL, LC_MESSAGES or LANG; never a language the window itself does not show.
+TEST(ConverterAppTest, QtsOwnDialogsSpeakTheLanguageOfTheWindow) {
+    const QtTextCase cases[] = {
+        {"LANG", nullptr, nullptr, "de_DE.UTF-8", "de", true},
+        {"LC_ALL before LANG", "de_DE.UTF-8", nullptr, "en_US.UTF-8", "de", true},
+        {"LC_MESSAGES before LANG", nullptr, "de_AT.UTF-8", "C", "de", true},
+        {"LC_ALL C", "C", nullptr, "de_DE.UTF-8", "de", false},
+        {"no pack of ours for French", nullptr, nullptr, "fr_FR.UTF-8", "de", false},
+        {"no German pack", nullptr, nullptr, "de_DE.UTF-8", nullptr, false},
+        {"a pack Qt has no texts for", nullptr, nullptr, "xx_XX.UTF-8", "xx", false},
+    };
+    for (const QtTextCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CAppFolder folder;
+        folder.WriteLanguage();
+        if (c.pack != nullptr) {
+            testsupport::WriteTextFile(folder.ConfigFile("lang/" + std::string(c.pack) + ".ini"),
+                                       "[text]\n10000=Datei\n");
+        }
+        ScopedEnv env;
+        env.Set("LC_ALL", c.lcAll);
+        env.Set("LC_MESSAGES", c.lcMessages);
+        env.Set("LANG", c.lang);
+        CLanguagePack::Release();
+        {
+            QTranslator translator;
+            EXPECT_EQ(CConverterApp::InstallQtTranslation(translator), c.bGerman);
+
+            QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+            EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text().toStdString(),
+                      c.bGerman ? "Abbrechen" : "Cancel");
+            QFileDialog dialog;
+            dialog.setOption(QFileDialog::DontUseNativeDialog);
+            const QLabel* lookIn = dialog.findChild<QLabel*>("lookInLabel");
+            const QLabel* fileName = dialog.findChild<QLabel*>("fileNameLabel");
+            ASSERT_NE(lookIn, nullptr);
+            ASSERT_NE(fileName, nullptr);
+            EXPECT_EQ(lookIn->text().toStdString(), c.bGerman ? "Suchen in:" : "Look in:");
+            EXPECT_EQ(fileName->text().toStdString(), c.bGerman ? "Datei&name:" : "File &name:");
+            const auto* dialogButtons = dialog.findChild<QDialogButtonBox*>("buttonBox");
+            ASSERT_NE(dialogButtons, nullptr);
+            EXPECT_EQ(dialogButtons->button(QDialogButtonBox::Open)->text().toStdString(),
+                      c.bGerman ? "&Öffnen" : "&Open");
+            EXPECT_EQ(dialogButtons->button(QDialogButtonBox::Cancel)->text().toStdString(),
+                      c.bGerman ? "Abbrechen" : "Cancel");
+        }
+        CLanguagePack::Release();
     }
 }
 
