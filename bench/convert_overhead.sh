@@ -4,6 +4,8 @@
 #   bench/convert_overhead.sh [RUNS]      (default 5)
 # Prints the median ratio brimvale/direct for each; 1.00 means no overhead.
 set -euo pipefail
+# The figures are printed and read with a decimal point, whatever the user's locale.
+export LC_ALL=C
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 runs=${1:-5}
 profile="MP4 H.264 720p (AAC)"

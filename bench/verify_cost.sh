@@ -6,6 +6,8 @@
 # Prints the median conversion time, the median cost of the check in ms and its share in %; then
 # the same for the first reads in a fresh process, which is what each run of convert pays.
 set -euo pipefail
+# The figures are printed and read with a decimal point, whatever the user's locale.
+export LC_ALL=C
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 runs=${1:-5}
 profile="MP4 H.264 720p (AAC)"
