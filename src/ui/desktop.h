@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 class CMessageDlg;
 class QWidget;
@@ -16,15 +17,18 @@ public:
     // A modal box with an OK button; returns when it is dismissed.
     virtual void ShowMessageBox(QWidget* pOwner, const std::string& text,
                                 const std::string& caption, MessageIcon icon) = 0;
-    // The chosen file (the last one when several were chosen), or empty text when cancelled.
-    // The filter is in "label|patterns|label|patterns|" form, patterns separated by ';'.
-    virtual std::string GetOpenFileName(QWidget* pOwner, const std::string& title,
-                                        const std::string& folder, const std::string& filter,
-                                        bool bMultiple) = 0;
+    // The chosen files (several only when bMultiple), none when cancelled. The filter is in
+    // "label|patterns|label|patterns|" form, patterns separated by ';'.
+    virtual std::vector<std::string> GetOpenFileNames(QWidget* pOwner, const std::string& title,
+                                                      const std::string& folder,
+                                                      const std::string& filter,
+                                                      bool bMultiple) = 0;
     virtual std::string GetSaveFileName(QWidget* pOwner, const std::string& title,
                                         const std::string& folder, const std::string& filter) = 0;
     // Runs the dialog modally and gives its result code.
     virtual int RunMessageDlg(CMessageDlg& dlg) = 0;
+    // Shows the folder in the desktop's file manager; false when nothing could.
+    virtual bool OpenFolder(const std::string& folder) = 0;
 
     // Hands the address to the desktop when IsAddressAllowed passes it for the application
     // folder; anything else is refused and logged. True when it was handed on. When the desktop

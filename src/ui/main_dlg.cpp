@@ -348,13 +348,20 @@ void CMainDlg::OfferUpdate() {
 
 int CMainDlg::AskWithMessageDlg(int nTitleId, int nMessageId, int nSecondId, int nThirdId,
                                 int nReasonId) {
+    return AskWithMessageText(LangText(nTitleId),
+                              nReasonId > 0 ? LangText(nReasonId) + "\n\n" + LangText(nMessageId)
+                                            : LangText(nMessageId),
+                              LangText(nSecondId), LangText(nThirdId));
+}
+
+int CMainDlg::AskWithMessageText(const std::string& title, const std::string& message,
+                                 const std::string& second, const std::string& third) {
     // Owned by the window, so the window manager keeps the question above it.
     CMessageDlg dlg(this);
-    dlg.SetTitle(LangText(nTitleId));
-    dlg.SetMessage(nReasonId > 0 ? LangText(nReasonId) + "\n\n" + LangText(nMessageId)
-                                 : LangText(nMessageId));
+    dlg.SetTitle(title);
+    dlg.SetMessage(message);
     // No first caption: that button stays hidden.
-    dlg.SetButtonTexts(LangText(nSecondId), LangText(nThirdId), "");
+    dlg.SetButtonTexts(second, third, "");
     return m_desktop.RunMessageDlg(dlg);
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "configuration/app_config.h"
+#include "engine/batch_plan.h"
 #include "engine/convert_controller.h"
 
 #include <QDialog>
@@ -13,6 +14,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -92,7 +94,8 @@ public:
 
     // Source, destination, profile and web commands (main_dlg_commands.cpp).
     void OnBrowseSource();
-    // Takes the first path that names an existing file; folders and the rest are ignored.
+    // Several existing files offer the queue; otherwise, or when the user declines it, takes
+    // the first path that names an existing file; folders and the rest are ignored.
     void OnDropFiles(const std::vector<std::string>& paths);
     // Checks the extension, proposes the output path and remembers the source's folder.
     void AcceptSource(const std::string& path);
@@ -106,14 +109,19 @@ public:
     std::string GetProfileName() const;
     void ShowOpenFailure(const std::string& extension);
     // The chosen path, or empty text when cancelled. The filter is in "label|patterns|" form.
-    std::string ShowOpenFileDialog(const std::string& title, const std::string& folder,
-                                   const std::string& filter, bool bMultiple);
+    std::vector<std::string> ShowOpenFileDialog(const std::string& title, const std::string& folder,
+                                                const std::string& filter, bool bMultiple);
     std::string ShowSaveFileDialog(const std::string& title, const std::string& folder,
                                    const std::string& filter);
     // nEntry 1 to 5: the top-button entry of that index.
     void OnTopButton(int nEntry);
     void OnHomeLink();
     void OnSearch();
+
+    // The queue (main_dlg_queue.cpp): asks whether to convert all of paths with the profile;
+    // true when the user said yes and the queue has begun.
+    bool OfferQueue(const std::vector<std::string>& paths);
+    bool IsQueueRunning() const { return !m_queue.empty(); }
 
     // The conversion run (main_dlg_convert.cpp): the convert button starts a run or stops it.
     void OnConvert();
@@ -181,6 +189,16 @@ private:
         IDS_STARTING = 10055,
         IDS_ADDRESS_FAILED = 10056,
         IDS_NAME_NOT_UTF8 = 10057,
+        IDS_QUEUE_QUESTION = 10060,
+        IDS_QUEUE_ALL = 10061,
+        IDS_QUEUE_FIRST = 10062,
+        IDS_QUEUE_TITLE = 10063,
+        IDS_QUEUE_PROGRESS = 10064,
+        IDS_QUEUE_PROGRESS_LEFT = 10065,
+        IDS_QUEUE_SUMMARY = 10066,
+        IDS_QUEUE_OPEN_FOLDER = 10067,
+        IDS_QUEUE_OPEN = 10068,
+        IDS_QUEUE_SKIPPED = 10069,
     };
 
     void CreateControls();
@@ -202,9 +220,19 @@ private:
     // given; its result code (2: the second).
     int AskWithMessageDlg(int nTitleId, int nMessageId, int nSecondId, int nThirdId,
                           int nReasonId = 0);
+    int AskWithMessageText(const std::string& title, const std::string& message,
+                           const std::string& second, const std::string& third);
     void SetStatusText(const std::string& text);
     bool ConfirmStopAndQuit();
     void JoinStart();
+    // Starts a run of source into destination with the chosen profile, off the window's thread.
+    void StartRun(const std::string& source, const std::string& destination);
+    static int RefusalReasonId(int nStartResult);
+    void StartQueuedRun();
+    void OnQueuedRunEnded(bool bDone, const std::string& output, const std::string& reason);
+    void ShowQueueSummary();
+    void CancelQueue();
+    std::string QueueStatus(int nPercent, const std::optional<int>& secondsLeft) const;
 
     CDesktop& m_desktop;
     CLanguagePack* m_pLangPack = nullptr;
@@ -221,6 +249,16 @@ private:
     std::thread m_startThread;
     bool m_bStarting = false;
     bool m_bStartAgain = false; // Convert was pressed again while a stopped start wound down
+    // The queue's files, the one running, and how each of those before it ended.
+    struct CQueueResult {
+        std::string m_strSource;
+        bool m_bDone = false;
+        std::string m_strOutput;
+        std::string m_strReason;
+    };
+    std::vector<CBatchJob> m_queue;
+    size_t m_nQueueIndex = 0;
+    std::vector<CQueueResult> m_queueResults;
     std::atomic<bool> m_bCancelStart{false};
     std::string m_strRunOutput;      // the output the latest run was started with
     std::string m_strAcceptedSource; // the source the boxes were last prepared for

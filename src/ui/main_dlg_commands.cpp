@@ -14,15 +14,20 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include <algorithm>
+
 void CMainDlg::OnBrowseSource() {
     std::string folder = m_config.GetLastSourceDirectory();
     if (folder.empty() || !CFileUtil::GetIsDirectoryExist(folder)) {
         folder = m_pProductConfig->GetDefaultInputPath();
     }
-    const std::string path = ShowOpenFileDialog(LangText(IDS_SOURCE_LABEL), folder,
-                                                m_pProductConfig->GetExtensionFilter(), false);
-    if (!path.empty()) {
-        AcceptSource(path);
+    const std::vector<std::string> paths = ShowOpenFileDialog(
+        LangText(IDS_SOURCE_LABEL), folder, m_pProductConfig->GetExtensionFilter(), true);
+    if (paths.size() > 1 && OfferQueue(paths)) {
+        return;
+    }
+    if (!paths.empty()) {
+        AcceptSource(paths.front());
     }
 }
 
@@ -44,6 +49,12 @@ void CMainDlg::dropEvent(QDropEvent* pEvent) {
 }
 
 void CMainDlg::OnDropFiles(const std::vector<std::string>& paths) {
+    const auto nFiles = std::count_if(paths.begin(), paths.end(), [](const std::string& path) {
+        return CFileUtil::GetIsFileExist(path);
+    });
+    if (nFiles > 1 && OfferQueue(paths)) {
+        return;
+    }
     for (const std::string& path : paths) {
         if (CFileUtil::GetIsFileExist(path)) {
             AcceptSource(path);
@@ -158,9 +169,10 @@ void CMainDlg::ShowOpenFailure(const std::string& extension) {
     }
 }
 
-std::string CMainDlg::ShowOpenFileDialog(const std::string& title, const std::string& folder,
-                                         const std::string& filter, bool bMultiple) {
-    return m_desktop.GetOpenFileName(this, title, folder, filter, bMultiple);
+std::vector<std::string> CMainDlg::ShowOpenFileDialog(const std::string& title,
+                                                      const std::string& folder,
+                                                      const std::string& filter, bool bMultiple) {
+    return m_desktop.GetOpenFileNames(this, title, folder, filter, bMultiple);
 }
 
 std::string CMainDlg::ShowSaveFileDialog(const std::string& title, const std::string& folder,

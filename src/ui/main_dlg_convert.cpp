@@ -17,6 +17,10 @@
 #include <QPushButton>
 
 void CMainDlg::OnConvert() {
+    if (m_bStarting || m_bRunning) {
+        // A stop ends the queue's current run and the rest of it.
+        CancelQueue();
+    }
     if (m_bStarting) {
         // Stop: the start sees the flag, or ends the run it made at once (OnStartFinished).
         // Convert while a stopped start winds down: a new start follows it; Stop takes that back.
@@ -40,6 +44,10 @@ void CMainDlg::OnConvert() {
         SetStatusText(LangText(IDS_REFUSED));
         return;
     }
+    StartRun(m_pSourceEdit->text().toStdString(), m_pOutputEdit->text().toStdString());
+}
+
+void CMainDlg::StartRun(const std::string& source, const std::string& destination) {
     // The controller belongs to the start thread until it reports back.
     KillTimer(TIMER_PROGRESS);
     m_bWatchingStoppedRun = false;
@@ -49,8 +57,6 @@ void CMainDlg::OnConvert() {
     m_bStarting = true;
     m_bCancelStart = false;
     const std::string profile = GetProfileName();
-    const std::string source = m_pSourceEdit->text().toStdString();
-    const std::string destination = m_pOutputEdit->text().toStdString();
     m_startThread = std::thread([this, source, destination, profile] {
         std::string written = destination;
         const int nResult =
@@ -84,11 +90,21 @@ void CMainDlg::OnStartFinished(int nResult, const std::string& source, const std
         m_pOutputEdit->setText(QString::fromStdString(destination));
         m_strRunOutput = destination;
         m_runStarted = std::chrono::steady_clock::now();
-        SetStatusText(CTextFormat::Fill(LangText(IDS_CONVERTING), 0, std::nullopt));
+        SetStatusText(IsQueueRunning()
+                          ? QueueStatus(0, std::nullopt)
+                          : CTextFormat::Fill(LangText(IDS_CONVERTING), 0, std::nullopt));
         SetTimer(TIMER_PROGRESS, 1000);
         return;
     }
     SetRunning(false);
+    if (IsQueueRunning()) {
+        const int nReasonId = RefusalReasonId(nResult);
+        OnQueuedRunEnded(false, "",
+                         nReasonId == IDS_UNKNOWN_PROFILE
+                             ? CTextFormat::Fill(LangText(nReasonId), std::nullopt, profile)
+                             : LangText(nReasonId));
+        return;
+    }
     ShowStartRefusal(nResult, source, profile);
     SetStatusText(LangText(IDS_REFUSED));
 }
@@ -138,6 +154,11 @@ void CMainDlg::UpdateProgress() {
     if (pTask->m_bFinished) {
         KillTimer(TIMER_PROGRESS);
         SetRunning(false);
+        if (IsQueueRunning()) {
+            OnQueuedRunEnded(pTask->IsSucceeded(), pTask->m_strOutputPath,
+                             pTask->GetLastErrorLine());
+            return;
+        }
         // A failed run keeps its bar where it stopped and says why.
         if (pTask->IsSucceeded()) {
             ShowFinished(*pTask);
@@ -153,7 +174,9 @@ void CMainDlg::UpdateProgress() {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - m_runStarted).count();
     const std::optional<int> secondsLeft =
         CTimeLeftEstimator::EstimateSecondsLeft(elapsed, nPercent);
-    if (secondsLeft) {
+    if (IsQueueRunning()) {
+        SetStatusText(QueueStatus(nPercent, secondsLeft));
+    } else if (secondsLeft) {
         SetStatusText(CTextFormat::Fill(LangText(IDS_CONVERTING_TIME_LEFT), nPercent,
                                         CTimeLeftEstimator::FormatClock(*secondsLeft)));
     } else {
@@ -187,12 +210,8 @@ void CMainDlg::ShowStartRefusal(int nResult, const std::string& source,
             LangText(IDS_CANNOT_CONVERT), MessageIcon::Information);
         return;
     }
-    const int nReasonId = nResult == START_NO_STREAM_INFO ? IDS_REFUSED_NO_STREAM_INFO
-                          : nResult == START_NO_AUDIO     ? IDS_REFUSED_NO_AUDIO
-                          : nResult == START_NO_VIDEO     ? IDS_REFUSED_NO_VIDEO
-                                                          : IDS_REFUSED_CANNOT_OPEN;
     if (AskWithMessageDlg(IDS_CANNOT_CONVERT, IDS_START_FAIL_MESSAGE, IDS_ACCEPT, IDS_DECLINE,
-                          nReasonId) == 2) {
+                          RefusalReasonId(nResult)) == 2) {
         m_desktop.OpenAddress(
             m_pProductConfig->GetConvertFailSearchUrl(CFileUtil::GetFileExtension(source)));
     }
@@ -203,6 +222,21 @@ void CMainDlg::reject() {
         return;
     }
     QDialog::reject();
+}
+
+int CMainDlg::RefusalReasonId(int nStartResult) {
+    switch (nStartResult) {
+    case START_NO_STREAM_INFO:
+        return IDS_REFUSED_NO_STREAM_INFO;
+    case START_NO_AUDIO:
+        return IDS_REFUSED_NO_AUDIO;
+    case START_NO_VIDEO:
+        return IDS_REFUSED_NO_VIDEO;
+    case START_UNKNOWN_PROFILE:
+        return IDS_UNKNOWN_PROFILE;
+    default:
+        return IDS_REFUSED_CANNOT_OPEN;
+    }
 }
 
 bool CMainDlg::ConfirmStopAndQuit() {
@@ -216,6 +250,7 @@ bool CMainDlg::ConfirmStopAndQuit() {
         return false;
     }
     // A start still under way ends at once, its probe stopped; the run it may have made goes too.
+    CancelQueue();
     m_bCancelStart = true;
     JoinStart();
     m_controller.StopConversion();

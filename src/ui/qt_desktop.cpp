@@ -42,14 +42,20 @@ void CQtDesktop::ShowMessageBox(QWidget* pOwner, const std::string& text,
     box.exec();
 }
 
-std::string CQtDesktop::GetOpenFileName(QWidget* pOwner, const std::string& title,
-                                        const std::string& folder, const std::string& filter,
-                                        bool bMultiple) {
+std::vector<std::string> CQtDesktop::GetOpenFileNames(QWidget* pOwner, const std::string& title,
+                                                      const std::string& folder,
+                                                      const std::string& filter, bool bMultiple) {
     QFileDialog dialog(pOwner, QString::fromStdString(title), QString::fromStdString(folder),
                        ToQtFilter(filter));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(bMultiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-    return RunFileDialog(dialog);
+    std::vector<std::string> chosen;
+    if (dialog.exec() == QDialog::Accepted) {
+        for (const QString& file : dialog.selectedFiles()) {
+            chosen.push_back(file.toStdString());
+        }
+    }
+    return chosen;
 }
 
 std::string CQtDesktop::GetSaveFileName(QWidget* pOwner, const std::string& title,
@@ -63,6 +69,10 @@ std::string CQtDesktop::GetSaveFileName(QWidget* pOwner, const std::string& titl
 
 int CQtDesktop::RunMessageDlg(CMessageDlg& dlg) {
     return dlg.DoModal();
+}
+
+bool CQtDesktop::OpenFolder(const std::string& folder) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder)));
 }
 
 QString CQtDesktop::ToQtFilter(const std::string& filter) {

@@ -10,12 +10,13 @@ class CQtDesktop : public CDesktop {
 public:
     void ShowMessageBox(QWidget* pOwner, const std::string& text, const std::string& caption,
                         MessageIcon icon) override;
-    std::string GetOpenFileName(QWidget* pOwner, const std::string& title,
-                                const std::string& folder, const std::string& filter,
-                                bool bMultiple) override;
+    std::vector<std::string> GetOpenFileNames(QWidget* pOwner, const std::string& title,
+                                              const std::string& folder, const std::string& filter,
+                                              bool bMultiple) override;
     std::string GetSaveFileName(QWidget* pOwner, const std::string& title,
                                 const std::string& folder, const std::string& filter) override;
     int RunMessageDlg(CMessageDlg& dlg) override;
+    bool OpenFolder(const std::string& folder) override;
 
     // "Video|*.avi;*.mp4|All|*.*|" -> "Video (*.avi *.mp4);;All (*.*)".
     static QString ToQtFilter(const std::string& filter);

@@ -143,9 +143,12 @@ TEST(ShippedLanguagePackTest, BothPacksHaveEveryTextTheWindowUses) {
     for (int id = 10050; id <= 10057; ++id) {
         used.push_back(id);
     }
-    const std::map<int, std::string> formats = {{10025, "d"},  {10034, "s"}, {10037, "ds"},
-                                                {10045, "ss"}, {10054, "s"}, {10056, "s"},
-                                                {10057, "s"}};
+    for (int id = 10060; id <= 10069; ++id) {
+        used.push_back(id);
+    }
+    const std::map<int, std::string> formats = {
+        {10025, "d"}, {10034, "s"},  {10037, "ds"},  {10045, "ss"},   {10054, "s"}, {10056, "s"},
+        {10057, "s"}, {10060, "ds"}, {10064, "ssd"}, {10065, "ssds"}, {10066, "ds"}};
     for (const auto* pack : {&english, &german}) {
         for (const int id : used) {
             ASSERT_TRUE(pack->count(id)) << id;

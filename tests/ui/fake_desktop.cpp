@@ -7,11 +7,17 @@ void CFakeDesktop::ShowMessageBox(QWidget*, const std::string& text, const std::
     m_messageBoxes.push_back({text, caption, icon});
 }
 
-std::string CFakeDesktop::GetOpenFileName(QWidget*, const std::string& title,
-                                          const std::string& folder, const std::string& filter,
-                                          bool bMultiple) {
+std::vector<std::string> CFakeDesktop::GetOpenFileNames(QWidget*, const std::string& title,
+                                                        const std::string& folder,
+                                                        const std::string& filter, bool bMultiple) {
     m_fileDialogs.push_back({title, folder, filter, false, bMultiple});
-    return NextFileAnswer();
+    std::vector<std::string> names;
+    std::string answer = NextFileAnswer();
+    for (size_t end = answer.find('\n'); !answer.empty(); end = answer.find('\n')) {
+        names.push_back(answer.substr(0, end));
+        answer = end == std::string::npos ? "" : answer.substr(end + 1);
+    }
+    return names;
 }
 
 std::string CFakeDesktop::GetSaveFileName(QWidget*, const std::string& title,

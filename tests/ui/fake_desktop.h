@@ -32,13 +32,18 @@ public:
 
     void ShowMessageBox(QWidget* pOwner, const std::string& text, const std::string& caption,
                         MessageIcon icon) override;
-    std::string GetOpenFileName(QWidget* pOwner, const std::string& title,
-                                const std::string& folder, const std::string& filter,
-                                bool bMultiple) override;
+    // The next queued answer, its names separated by '\n'.
+    std::vector<std::string> GetOpenFileNames(QWidget* pOwner, const std::string& title,
+                                              const std::string& folder, const std::string& filter,
+                                              bool bMultiple) override;
     std::string GetSaveFileName(QWidget* pOwner, const std::string& title,
                                 const std::string& folder, const std::string& filter) override;
     // The next queued answer; -1 (the dialog ended without a button) when none is queued.
     int RunMessageDlg(CMessageDlg& dlg) override;
+    bool OpenFolder(const std::string& folder) override {
+        m_openedFolders.push_back(folder);
+        return true;
+    }
 
     std::deque<int> m_messageDlgAnswers;
     std::deque<std::string> m_fileAnswers; // empty text: cancelled
@@ -46,6 +51,7 @@ public:
     std::vector<MessageDlgShown> m_messageDlgs;
     std::vector<FileDialogShown> m_fileDialogs;
     std::vector<std::string> m_openedUrls;
+    std::vector<std::string> m_openedFolders;
     bool m_bBrowserAnswers = true; // false: a desktop without a browser
 
 protected:

@@ -183,7 +183,8 @@ TEST_F(MainDlgCommandsTest, TheSourceDialogStartsInTheLastFolderWhileItExists) {
         EXPECT_EQ(shown.title, "text 10001");
         EXPECT_EQ(shown.filter, "Videos|*.mkv;*.avi|All files|*|");
         EXPECT_FALSE(shown.bSave);
-        EXPECT_FALSE(shown.bMultiple);
+        // Several files at once may go into the queue.
+        EXPECT_TRUE(shown.bMultiple);
         EXPECT_EQ(Source(), "");
         EXPECT_EQ(CAppConfig().GetLastSourceDirectory(), c.saved);
     }
@@ -267,7 +268,9 @@ TEST_F(MainDlgCommandsTest, ADropTakesTheFirstExistingFile) {
         EXPECT_EQ(CAppConfig().GetLastSourceDirectory(), c.taken.empty() ? "" : Media("src"));
         EXPECT_EQ(Output().empty(), c.taken.empty());
     }
-    EXPECT_TRUE(m_desktop.m_messageDlgs.empty());
+    // Two drops held several files: each asked about the queue, and no answer kept the first.
+    ASSERT_EQ(m_desktop.m_messageDlgs.size(), 2u);
+    EXPECT_EQ(m_desktop.m_messageDlgs[0].title, "text 10063");
 }
 
 TEST_F(MainDlgCommandsTest, EveryAcceptedSourceStoresItsFolder) {
