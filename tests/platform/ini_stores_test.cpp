@@ -150,6 +150,40 @@ TEST_P(IniStore, AnUnreadableFileIsNotOverwritten) {
     EXPECT_EQ(Get("convert", "RegPath"), "kept");
 }
 
+// A header without its ']' made SimpleIni read a section name with a line break in it, and every
+// save wrote one line more. Such a file is rewritten cleanly on the next save, with the values
+// that could be read.
+TEST_P(IniStore, ADamagedFileIsRewrittenCleanlyAndKeepsWhatCouldBeRead) {
+    const struct {
+        const char* name;
+        std::string content;
+    } cases[] = {
+        {"a header without its bracket before a key",
+         "[Software\\Brimvale\nLastUpdateDate=2024-01-01\n[keep]\nk=v\n"},
+        {"a header without its bracket at the end", "[keep]\nk=v\n[Software\\Brim"},
+        {"two of them, one after the other", "[keep]\nk=v\n[a\n[b\nx=1\ny=2\n"},
+        {"carriage returns alone", "[keep]\rk=v\r[broken\rx=1\r"},
+        {"stray bytes", "\x01\xff[\x80\n[z\n[keep]\nk=v\n"},
+        {"bytes that are no INI at all", std::string("\x89PNG\r\n\x1a\n[\x00\x00\x0dIHDR", 17)},
+    };
+    for (const auto& c : cases) {
+        WriteTextFile(m_path, c.content);
+        ASSERT_TRUE(Save("Software\\Brimvale", "LastUpdateDate", "2025-02-03")) << c.name;
+        const std::string first = ReadTextFile(m_path);
+        for (int again = 0; again < 3; ++again) {
+            ASSERT_TRUE(Save("Software\\Brimvale", "LastUpdateDate", "2025-02-03")) << c.name;
+            EXPECT_EQ(ReadTextFile(m_path), first) << c.name << ", save " << again + 2;
+        }
+        EXPECT_EQ(Get("Software\\Brimvale", "LastUpdateDate"), "2025-02-03") << c.name;
+        if (c.content.find("k=v") != std::string::npos) {
+            EXPECT_EQ(Get("keep", "k"), "v") << c.name;
+        }
+        EXPECT_EQ(first.find("[Software\\Brimvale]"), first.rfind("[Software\\Brimvale]"))
+            << c.name << ":\n"
+            << first;
+    }
+}
+
 // A child saves large values in a loop while this process reads the store, and is then killed
 // at some point of a save. Every read, during the saves and after the kill, must find a whole
 // file with either the old or a new value.
