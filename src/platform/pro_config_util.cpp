@@ -4,6 +4,7 @@
 #include "platform/simple_logger.h"
 
 #include <SimpleIni.h>
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -63,6 +64,13 @@ int DropUnreadableEntries(CSimpleIniA& ini) {
     return dropped;
 }
 
+void LogSaveFailure(const std::string& path, const std::string& section, const std::string& key,
+                    const std::string& reason) {
+    CSimpleLogger::GetInstance()->Logger("Cannot save [" + section + "] " + key + " to " + path +
+                                             ": " + reason,
+                                         LOG_LEVEL_INFO, false, false);
+}
+
 } // namespace
 
 void CProConfigUtil::SetConfigFile(const std::string& path) {
@@ -80,8 +88,14 @@ std::string CProConfigUtil::GetPropertyValue(const std::string& section,
 
 bool CProConfigUtil::SavePropertyValue(const std::string& section, const std::string& key,
                                        const std::string& value) {
+    // A failed save is not the user's business, but it must show in the log.
+    if (m_strPath.empty()) {
+        LogSaveFailure("no file", section, key, "no settings file is set");
+        return false;
+    }
     CSimpleIniA ini(true);
-    if (m_strPath.empty() || !LoadIni(m_strPath, ini)) {
+    if (!LoadIni(m_strPath, ini)) {
+        LogSaveFailure(m_strPath, section, key, "the file cannot be read, so it is left as it is");
         return false;
     }
     ini.SetSpaces(false);
@@ -94,7 +108,12 @@ bool CProConfigUtil::SavePropertyValue(const std::string& section, const std::st
     std::string text;
     if (ini.SetValue(section.c_str(), key.c_str(), value.c_str()) < 0 || ini.Save(text) < 0 ||
         !ReadsBackAs(text, section, key, value)) {
+        LogSaveFailure(m_strPath, section, key, "the name or value would not read back as given");
         return false;
     }
-    return CFileUtil::WriteFileAtomic(m_strPath, text);
+    if (!CFileUtil::WriteFileAtomic(m_strPath, text)) {
+        LogSaveFailure(m_strPath, section, key, std::strerror(errno));
+        return false;
+    }
+    return true;
 }

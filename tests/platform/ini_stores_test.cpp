@@ -2,11 +2,13 @@
 // their promise: a save changes one value, atomically, and nothing else.
 #include "platform/pro_config_util.h"
 #include "platform/reg_util.h"
+#include "platform/simple_logger.h"
 
 #include "support/scoped_env.h"
 #include "support/test_support.h"
 
 #include <csignal>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -182,6 +184,40 @@ TEST_P(IniStore, ADamagedFileIsRewrittenCleanlyAndKeepsWhatCouldBeRead) {
             << c.name << ":\n"
             << first;
     }
+}
+
+// Saves fail silently for the user but not for the log. As an ordinary user, since root may
+// write into any folder.
+TEST_P(IniStore, AFailedSaveIsLoggedWithItsReason) {
+    const std::string folder = m_dir.File("read-only");
+    const std::string store = folder + "/store.ini";
+    std::filesystem::create_directories(folder);
+    WriteTextFile(store, "[convert]\nRegPath=kept\n");
+    chmod(folder.c_str(), 0555);
+    const std::string state = m_dir.File("state");
+    CSimpleLogger::Release();
+    const auto log = testsupport::AsUnprivilegedUser(
+        [&] {
+            ScopedEnv env;
+            env.Set("XDG_STATE_HOME", state.c_str());
+            CSimpleLogger::Release();
+            const bool bSaved = GetParam().save(store, "convert", "LastProfileItem", "MP4");
+            const bool bRefused = GetParam().save(store, "convert", "Bad=Name", "x");
+            CSimpleLogger::Release();
+            return std::string(bSaved || bRefused ? "saved" : "") +
+                   ReadTextFile(state + "/brimvale/brimvale.log");
+        },
+        {m_dir.Path()});
+    chmod(folder.c_str(), 0755);
+    ASSERT_TRUE(log.has_value());
+    EXPECT_FALSE(log->starts_with("saved")) << *log;
+    EXPECT_NE(log->find("[info] Cannot save [convert] LastProfileItem to " + store + ": "),
+              std::string::npos)
+        << *log;
+    EXPECT_NE(log->find("Permission denied"), std::string::npos) << *log;
+    EXPECT_NE(log->find("Cannot save [convert] Bad=Name to " + store + ": "), std::string::npos)
+        << *log;
+    EXPECT_EQ(ReadTextFile(store), "[convert]\nRegPath=kept\n");
 }
 
 // A child saves large values in a loop while this process reads the store, and is then killed
