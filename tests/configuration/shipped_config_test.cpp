@@ -5,6 +5,7 @@
 #include "configuration/xml_document.h"
 #include "platform/encode_proxy.h"
 #include "platform/file_util.h"
+#include "platform/language_pack.h"
 #include "platform/string_util.h"
 
 #include <SimpleIni.h>
@@ -150,6 +151,20 @@ TEST(ShippedLanguagePackTest, BothPacksHaveEveryTextTheWindowUses) {
             EXPECT_EQ(Conversions(pack->at(id)), format != formats.end() ? format->second : "")
                 << id << ": " << pack->at(id);
         }
+    }
+}
+
+// The program carries the English texts for a missing pack; they must not drift from en.ini.
+TEST(ShippedLanguagePackTest, TheEnglishPackEqualsTheBuiltInTexts) {
+    const auto english = ReadLanguagePack("en");
+    const auto& builtIn = CLanguagePack::GetBuiltInTexts();
+    for (const auto& [id, text] : english) {
+        const auto found = builtIn.find(id);
+        ASSERT_NE(found, builtIn.end()) << id << " is not built in";
+        EXPECT_EQ(found->second, text) << id;
+    }
+    for (const auto& [id, text] : builtIn) {
+        EXPECT_TRUE(english.count(id)) << id << " is built in but not in en.ini";
     }
 }
 
