@@ -1,4 +1,5 @@
 #include "app_folder.h"
+#include "configuration/ui_layout.h"
 #include "fake_desktop.h"
 #include "modal_helper.h"
 #include "platform/reg_util.h"
@@ -277,6 +278,33 @@ TEST_F(MainDlgTest, AboutComesFromTheContextMenuAndF1) {
     EXPECT_EQ(entry, "&About Brimvale...");
     EXPECT_EQ(titles, (std::vector<QString>{"About Brimvale", "About Brimvale"}));
     EXPECT_NE(std::find(labels.begin(), labels.end(), "Brimvale Version 1.0"), labels.end());
+}
+
+// A window 100000 pixels square took Qt's painting down. The layout reader clamps what it reads,
+// so the window opens, paints and stays within the largest size a layout may give.
+TEST_F(MainDlgTest, AnAbsurdLayoutOpensAWindowOfBoundedSize) {
+    m_app.WriteLayout(R"(<config>
+      <dialog name="main" width="100000" height="100000">
+        <item name="1000" x="-100000" y="99999999999999" width="100000" height="100000"/>
+        <item name="1007" x="abc" y="-1" width="2147483648" height="-2147483649"/>
+        <item name="1017" x="4000" y="4000" width="100000" height="100000" align="right"/>
+        <item name="1025" x="0" y="0" width="1e9" height="0x7fffffff"/>
+      </dialog>
+    </config>)");
+    CMainDlg& dlg = Start();
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    const QImage picture = dlg.grab().toImage();
+    EXPECT_FALSE(picture.isNull());
+    EXPECT_LE(dlg.frameGeometry().width(), CUiLayout::MAX_SIZE);
+    EXPECT_LE(dlg.frameGeometry().height(), CUiLayout::MAX_SIZE);
+    for (const int nId : {1000, 1007, 1017, 1025}) {
+        const QRect rect = Control(nId)->geometry();
+        EXPECT_GE(rect.left(), CUiLayout::MIN_POSITION) << nId;
+        EXPECT_LE(rect.left(), CUiLayout::MAX_POSITION) << nId;
+        EXPECT_LE(rect.width(), CUiLayout::MAX_SIZE) << nId;
+        EXPECT_LE(rect.height(), CUiLayout::MAX_SIZE) << nId;
+    }
 }
 
 TEST(MainDlgBareTest, WithoutAnyConfigurationTheWindowStillOpens) {
