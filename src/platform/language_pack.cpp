@@ -53,6 +53,8 @@ const std::pair<int, const char*> kBuiltInTexts[] = {
     {10036, "A conversion is still running. Stop it and quit Brimvale?"},
     {10038, "Stop and quit"},
     {10039, "Keep converting"},
+    {10046, "The profile catalogue %s cannot be read: %s. Reinstall Brimvale to restore it; until "
+            "then nothing can be converted."},
     // top link buttons
     {10040, "FFmpeg docs"},
     {10041, "Formats"},

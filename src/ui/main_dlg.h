@@ -163,6 +163,7 @@ private:
         IDS_STOP_AND_QUIT = 10038,
         IDS_KEEP_CONVERTING = 10039,
         IDS_FINISHED_SHORT_SOURCE = 10045,
+        IDS_CATALOGUE_UNREADABLE = 10046,
     };
 
     void CreateControls();

@@ -138,11 +138,11 @@ TEST(ShippedLanguagePackTest, BothPacksHaveEveryTextTheWindowUses) {
 
     std::vector<int> used = {10000, 10001, 10002, 10003, 10004, 10005,
                              10007, 10008, 10011, 10012, 10014, 10022};
-    for (int id = 10024; id <= 10045; ++id) {
+    for (int id = 10024; id <= 10046; ++id) {
         used.push_back(id);
     }
     const std::map<int, std::string> formats = {
-        {10025, "d"}, {10034, "s"}, {10037, "ds"}, {10045, "ss"}};
+        {10025, "d"}, {10034, "s"}, {10037, "ds"}, {10045, "ss"}, {10046, "ss"}};
     for (const auto* pack : {&english, &german}) {
         for (const int id : used) {
             ASSERT_TRUE(pack->count(id)) << id;
