@@ -63,8 +63,9 @@ const std::pair<int, const char*> kBuiltInTexts[] = {
     {10044, "FFmpeg wiki"},
 };
 
+// Written out at once: a window ended by a signal never writes what the log still buffers.
 void Log(const std::string& text) {
-    CSimpleLogger::GetInstance()->Logger("Language pack: " + text, LOG_LEVEL_INFO, false, false);
+    CSimpleLogger::GetInstance()->Logger("Language pack: " + text, LOG_LEVEL_INFO, true, false);
 }
 
 std::string PackPath(const std::string& language) {

@@ -64,11 +64,12 @@ int DropUnreadableEntries(CSimpleIniA& ini) {
     return dropped;
 }
 
+// Written out at once, as rare as it is: a window ended by a signal loses buffered lines.
 void LogSaveFailure(const std::string& path, const std::string& section, const std::string& key,
                     const std::string& reason) {
     CSimpleLogger::GetInstance()->Logger("Cannot save [" + section + "] " + key + " to " + path +
                                              ": " + reason,
-                                         LOG_LEVEL_INFO, false, false);
+                                         LOG_LEVEL_INFO, true, false);
 }
 
 } // namespace
@@ -103,7 +104,7 @@ bool CProConfigUtil::SavePropertyValue(const std::string& section, const std::st
         CSimpleLogger::GetInstance()->Logger(
             m_strPath + " did not read cleanly: " + std::to_string(dropped) +
                 " damaged entries are left out when it is written again",
-            LOG_LEVEL_INFO, false, false);
+            LOG_LEVEL_INFO, true, false);
     }
     std::string text;
     if (ini.SetValue(section.c_str(), key.c_str(), value.c_str()) < 0 || ini.Save(text) < 0 ||

@@ -49,11 +49,12 @@ private:
     int m_nError = 0;
 };
 
+// Written out at once, as rare as it is: a window ended by a signal loses buffered lines.
 void LogSaveFailure(const std::string& storePath, const std::string& keyPath,
                     const std::string& name, const std::string& reason) {
     CSimpleLogger::GetInstance()->Logger("Cannot save [" + keyPath + "] " + name + " to " +
                                              storePath + ": " + reason,
-                                         LOG_LEVEL_INFO, false, false);
+                                         LOG_LEVEL_INFO, true, false);
 }
 
 } // namespace

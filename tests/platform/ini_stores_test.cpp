@@ -220,6 +220,23 @@ TEST_P(IniStore, AFailedSaveIsLoggedWithItsReason) {
     EXPECT_EQ(ReadTextFile(store), "[convert]\nRegPath=kept\n");
 }
 
+// The window may be ended by a signal; a failed save's line must be on disk before that.
+TEST_P(IniStore, AFailedSaveIsLoggedBeforeTheProgramCouldBeKilled) {
+    const std::string state = m_dir.File("state");
+    CSimpleLogger::Release();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        setenv("XDG_STATE_HOME", state.c_str(), 1);
+        GetParam().save(m_dir.File("no-such-folder/x/store.ini"), "convert", "Bad=Name", "x");
+        _exit(0); // as a kill would: nothing buffered is written
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_NE(ReadTextFile(state + "/brimvale/brimvale.log").find("Cannot save [convert] Bad=Name"),
+              std::string::npos);
+}
+
 // A child saves large values in a loop while this process reads the store, and is then killed
 // at some point of a save. Every read, during the saves and after the kill, must find a whole
 // file with either the old or a new value.

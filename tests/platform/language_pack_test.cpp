@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -190,6 +192,20 @@ TEST_F(LanguagePackFromEnvironment, AMissingPackIsLoggedAndItsTextsComeFromTheNe
             EXPECT_EQ(log.find("Language pack:"), std::string::npos) << c.name << ":\n" << log;
         }
     }
+}
+
+// The window may be ended by a signal; the line must be on disk before that, not in a buffer.
+TEST_F(LanguagePackFromEnvironment, TheMissingPackIsLoggedBeforeTheProgramCouldBeKilled) {
+    std::filesystem::remove_all(m_app.File("config/lang"));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        CLanguagePack::GetInstance();
+        _exit(0); // as a kill would: nothing buffered is written
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_NE(ReadLog().find("/en.ini is missing or cannot be read"), std::string::npos);
 }
 
 } // namespace
