@@ -51,6 +51,12 @@ int CCliApp::Run(const std::vector<std::string>& args) {
         std::fputs(CCliHelp::ForCommand(command), stdout);
         return CLI_OK;
     }
+    // Every command but probe lives on the catalogue; without it, one line says why.
+    if (command != "probe") {
+        if (const int status = CheckCatalogue(); status != CLI_OK) {
+            return status;
+        }
+    }
     CConvertEnvironment::GetInstance()->Initialize();
     if (command == "profiles") {
         return RunProfiles();
@@ -65,6 +71,15 @@ int CCliApp::Run(const std::vector<std::string>& args) {
         return RunBatch(rest);
     }
     return RunConvert(rest);
+}
+
+int CCliApp::CheckCatalogue() {
+    const CProductConfig* config = CProductConfig::GetInstance();
+    if (config->GetLoadResult() == 0) {
+        return CLI_OK;
+    }
+    std::fprintf(stderr, "brimvale-cli: %s\n", config->DescribeLoadFailure().c_str());
+    return CLI_NO_CATALOGUE;
 }
 
 int CCliApp::RunProfiles() {

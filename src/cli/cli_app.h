@@ -16,6 +16,7 @@ enum CliExit {
     CLI_NO_STREAM_INFO = 6,
     CLI_NO_AUDIO = 7,
     CLI_NO_VIDEO = 8,
+    CLI_NO_CATALOGUE = 9, // the profile catalogue (config/pfile.cf) cannot be read
     CLI_STOPPED = 130,
 };
 
@@ -31,6 +32,8 @@ private:
         bool printArgs = false; // command --args: the argument vector, one per line
     };
 
+    // CLI_OK when the profile catalogue was read; else says why on one line.
+    static int CheckCatalogue();
     int RunProfiles();
     int RunProbe(const std::vector<std::string>& args);
     int RunCommand(const std::vector<std::string>& args);

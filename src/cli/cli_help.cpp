@@ -21,7 +21,8 @@ const char* CCliHelp::ForCommand(const std::string& command) {
     if (command == "profiles") {
         return "Usage: brimvale-cli profiles\n"
                "Lists every profile of the catalogue, one per line: title, type and output\n"
-               "extension, separated by tabs.\n";
+               "extension, separated by tabs.\n"
+               "Exit status: 0, 9 the profile catalogue cannot be read.\n";
     }
     if (command == "probe") {
         return "Usage: brimvale-cli probe SOURCE [--json]\n"
@@ -33,7 +34,8 @@ const char* CCliHelp::ForCommand(const std::string& command) {
         return "Usage: brimvale-cli command [--args] --profile TITLE SOURCE [OUTPUT]\n"
                "Prints the converter command line a conversion would run, quoted for a POSIX\n"
                "shell. Nothing is run or written. With --args, the argument vector the converter\n"
-               "is started with, one argument per line.\n";
+               "is started with, one argument per line.\n"
+               "Exit status: 0, or 2 to 9 as for convert.\n";
     }
     if (command == "batch") {
         return "Usage: brimvale-cli batch --profile TITLE [--output-dir DIR] [--jobs N] "
@@ -60,5 +62,5 @@ const char* CCliHelp::ForCommand(const std::string& command) {
            "stderr; Ctrl-C stops the run and leaves no output file.\n"
            "Exit status: 0 done, 1 the converter failed, 2 usage, 3 unknown profile,\n"
            "4 no such file, 5 cannot be opened, 6 streams cannot be read, 7 no audio stream,\n"
-           "8 no video stream, 130 stopped.\n";
+           "8 no video stream, 9 the profile catalogue cannot be read, 130 stopped.\n";
 }

@@ -3,6 +3,8 @@
 #include "configuration/url_template.h"
 #include "configuration/xml_document.h"
 #include "platform/app_util.h"
+#include "platform/encode_proxy.h"
+#include "platform/file_util.h"
 #include "platform/simple_logger.h"
 #include "platform/string_util.h"
 
@@ -20,12 +22,24 @@ CParamPair ReadParamPair(const CXmlDocument& xml, CXmlNode node) {
     return CParamPair(xml.GetAttribute(node, "name"), xml.GetAttribute(node, "value"));
 }
 
+std::string DescribeDecodeFailure(const std::string& path, int result) {
+    if (result == CEncodeProxy::ERR_READ && !CFileUtil::GetIsFileExist(path) &&
+        !CFileUtil::GetIsDirectoryExist(path)) {
+        return "the file is missing";
+    }
+    return CEncodeProxy::DescribeError(result);
+}
+
 } // namespace
 
 CProductConfig* CProductConfig::GetInstance() {
     if (!g_pInstance) {
         g_pInstance = std::make_unique<CProductConfig>();
-        g_pInstance->LoadEncodedFile(CAppUtil::GetAppPath() + "/config/pfile.cf");
+        if (g_pInstance->LoadEncodedFile(CAppUtil::GetAppPath() + "/config/pfile.cf") != 0) {
+            CSimpleLogger::GetInstance()->Logger("Product configuration: " +
+                                                     g_pInstance->DescribeLoadFailure(),
+                                                 LOG_LEVEL_INFO, true, false);
+        }
     }
     return g_pInstance.get();
 }
@@ -36,9 +50,15 @@ void CProductConfig::Release() {
 
 int CProductConfig::LoadEncodedFile(const std::string& path) {
     Clear();
+    m_strFilePath = path;
+    // Decoded here rather than by the XML reader, so that the reason of a failure is kept.
+    std::string text;
+    if (const int decoded = CEncodeProxy().Decode(path, text); decoded != 0) {
+        return Fail(-2, DescribeDecodeFailure(path, decoded));
+    }
     CXmlDocument xml;
-    if (!xml.LoadEncodedFile(path)) {
-        return -2;
+    if (!xml.LoadXmlText(text)) {
+        return Fail(-2, "the decoded text is not well-formed XML");
     }
     return Read(xml);
 }
@@ -47,7 +67,7 @@ int CProductConfig::LoadXmlText(const std::string& text) {
     Clear();
     CXmlDocument xml;
     if (!xml.LoadXmlText(text)) {
-        return -2;
+        return Fail(-2, "the text is not well-formed XML");
     }
     return Read(xml);
 }
@@ -58,15 +78,32 @@ void CProductConfig::Clear() {
     m_accessories.clear();
     m_topButtons.clear();
     m_duplicateTitles.clear();
+    m_nLoadResult = 0;
+    m_strLoadFailure.clear();
+    m_strFilePath.clear();
+}
+
+int CProductConfig::Fail(int result, const std::string& reason) {
+    m_nLoadResult = result;
+    m_strLoadFailure = reason;
+    return result;
+}
+
+std::string CProductConfig::DescribeLoadFailure() const {
+    if (m_nLoadResult == 0) {
+        return "";
+    }
+    const std::string file = m_strFilePath.empty() ? "" : " " + m_strFilePath;
+    return "the profile catalogue" + file + " cannot be read: " + m_strLoadFailure;
 }
 
 int CProductConfig::Read(CXmlDocument& xml) {
     const CXmlNode root = xml.GetFirstChild(CXmlNode());
     if (root.IsNone()) {
-        return -3;
+        return Fail(-3, "it has no document element");
     }
     if (xml.GetNodeName(root) != "config") {
-        return -4;
+        return Fail(-4, "its document element is not <config>");
     }
     ReadProduct(xml, xml.FindChild(root, "product", NameMatch::IgnoreCase));
     ReadProfiles(xml, xml.FindChild(root, "pfile", NameMatch::IgnoreCase));

@@ -1,6 +1,7 @@
 // The product configuration (<app folder>/config/pfile.cf): the profile catalogue, the named
 // product values, the top buttons and the accessory links. Read once on first use; the window,
-// the conversion controller and the update check ask it.
+// the CLI, the conversion controller and the update check ask it. A file that cannot be read
+// leaves it empty with the reason, which the instance logs and the window and the CLI report.
 #pragma once
 
 #include "configuration/accessory_item.h"
@@ -25,10 +26,18 @@ public:
 
     // An empty configuration; fill it with one of the loads (the instance uses LoadEncodedFile).
     CProductConfig() = default;
-    // Each load replaces what was held. 0 when read; -2 the file did not load, -3 no document
-    // element, -4 the root is not "config".
+    // Each load replaces what was held. 0 when read; -2 the file did not decode or parse, -3 no
+    // document element, -4 the root is not "config". A failure leaves its reason behind.
     int LoadEncodedFile(const std::string& path);
     int LoadXmlText(const std::string& xml);
+    // The last load's result, and why it failed in words ("the file is missing"); empty then.
+    int GetLoadResult() const { return m_nLoadResult; }
+    const std::string& GetLoadFailureReason() const { return m_strLoadFailure; }
+    // The file the last LoadEncodedFile read; empty after LoadXmlText.
+    const std::string& GetFilePath() const { return m_strFilePath; }
+    // "the profile catalogue <file> cannot be read: <reason>" for the log and the terminal;
+    // empty when the last load succeeded.
+    std::string DescribeLoadFailure() const;
 
     std::string GetConfigValue(const std::string& key) const;
     std::string GetRenamePostfix() const;
@@ -61,6 +70,7 @@ public:
 
 private:
     void Clear();
+    int Fail(int result, const std::string& reason);
     int Read(CXmlDocument& xml);
     void ReadProduct(const CXmlDocument& xml, CXmlNode section);
     void ReadProfiles(const CXmlDocument& xml, CXmlNode section);
@@ -74,4 +84,7 @@ private:
     std::vector<CAccessoryItem> m_accessories;
     std::vector<CTopButton> m_topButtons;
     std::vector<std::string> m_duplicateTitles;
+    int m_nLoadResult = 0;
+    std::string m_strLoadFailure;
+    std::string m_strFilePath;
 };

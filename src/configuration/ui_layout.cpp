@@ -6,6 +6,7 @@
 #include "platform/pro_config_util.h"
 #include "platform/string_util.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -13,8 +14,16 @@ namespace {
 
 std::unique_ptr<CUiLayout> g_pInstance;
 
-int ReadInt(const CXmlDocument& xml, CXmlNode node, const char* name) {
-    return CStringUtil::ToInt(xml.GetAttribute(node, name), 0);
+int ReadInt(const CXmlDocument& xml, CXmlNode node, const char* name, int nMin, int nMax) {
+    return std::clamp(CStringUtil::ToInt(xml.GetAttribute(node, name), 0), nMin, nMax);
+}
+
+int ReadPosition(const CXmlDocument& xml, CXmlNode node, const char* name) {
+    return ReadInt(xml, node, name, CUiLayout::MIN_POSITION, CUiLayout::MAX_POSITION);
+}
+
+int ReadSize(const CXmlDocument& xml, CXmlNode node, const char* name) {
+    return ReadInt(xml, node, name, CUiLayout::MIN_SIZE, CUiLayout::MAX_SIZE);
 }
 
 bool ReadBool(const CXmlDocument& xml, CXmlNode node, const char* name) {
@@ -24,10 +33,10 @@ bool ReadBool(const CXmlDocument& xml, CXmlNode node, const char* name) {
 CUiItemLayout ReadItem(const CXmlDocument& xml, CXmlNode node) {
     CUiItemLayout item;
     item.m_strName = xml.GetAttribute(node, "name");
-    item.m_nX = ReadInt(xml, node, "x");
-    item.m_nY = ReadInt(xml, node, "y");
-    item.m_nWidth = ReadInt(xml, node, "width");
-    item.m_nHeight = ReadInt(xml, node, "height");
+    item.m_nX = ReadPosition(xml, node, "x");
+    item.m_nY = ReadPosition(xml, node, "y");
+    item.m_nWidth = ReadSize(xml, node, "width");
+    item.m_nHeight = ReadSize(xml, node, "height");
     item.m_bAutoWrapped = ReadBool(xml, node, "auto-wrapped");
     item.m_bVisible = ReadBool(xml, node, "visible");
     item.m_nAlign = CUiItemLayout::ParseAlign(xml.GetAttribute(node, "align"));
@@ -71,8 +80,8 @@ void CUiLayout::LoadLayout() {
 void CUiLayout::ReadDialog(const CXmlDocument& xml, CXmlNode node) {
     CUiDialogLayout dialog;
     dialog.m_strName = xml.GetAttribute(node, "name");
-    dialog.m_nWidth = ReadInt(xml, node, "width");
-    dialog.m_nHeight = ReadInt(xml, node, "height");
+    dialog.m_nWidth = ReadSize(xml, node, "width");
+    dialog.m_nHeight = ReadSize(xml, node, "height");
     xml.ForEachChildNamed(node, "item", CXmlDocument::NameMatch::IgnoreCase,
                           [&](CXmlNode child) { dialog.AddItem(ReadItem(xml, child)); });
     std::string name = dialog.m_strName;

@@ -14,6 +14,14 @@ class CXmlNode;
 
 class CUiLayout {
 public:
+    // Every position and size is clamped into these pixels when read. A window 100000 pixels
+    // square asked Qt for a backing store it could not allocate; 4096 pixels hold a window as
+    // large as a 4K screen and anything placed inside it. Negative values mean nothing here.
+    static constexpr int MIN_POSITION = 0;
+    static constexpr int MAX_POSITION = 4096;
+    static constexpr int MIN_SIZE = 0;
+    static constexpr int MAX_SIZE = 4096;
+
     static CUiLayout* GetInstance();
     static void ReleaseInstance();
 
@@ -21,7 +29,7 @@ public:
     // settings file that exists turns capture mode on, even without a "screen-file" key.
     CUiLayout(const std::string& layoutPath, const std::string& capturePath);
 
-    // 0 when no dialog has that name.
+    // 0 when no dialog has that name, or the file gives no size.
     int GetDialogWidth(const std::string& dialogName) const;
     int GetDialogHeight(const std::string& dialogName) const;
     // The item named by the id in plain decimal ("1000"), or none.

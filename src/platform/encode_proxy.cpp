@@ -77,6 +77,33 @@ int CEncodeProxy::Encode(const std::string& xml, const std::string& path) const 
     return CFileUtil::WriteFileAtomic(path, bytes) ? 0 : ERR_WRITE;
 }
 
+std::string CEncodeProxy::DescribeError(int result) {
+    switch (result) {
+    case 0:
+        return "no error";
+    case ERR_READ:
+        return "the file is missing or cannot be read";
+    case ERR_TRUNCATED:
+        return "the file is shorter than its header";
+    case ERR_MAGIC:
+        return "the file is not an encoded product configuration";
+    case ERR_VERSION:
+        return "the file has a format version this program does not read";
+    case ERR_INFLATE:
+        return "the compressed data is damaged or cut short";
+    case ERR_LENGTH:
+        return "the data is not as long as the file's header says";
+    case ERR_TRAILING:
+        return "there are stray bytes after the compressed data";
+    case ERR_WRITE:
+        return "the file cannot be written";
+    case ERR_TOO_LARGE:
+        return "the XML is too large for the format";
+    default:
+        return "error " + std::to_string(result);
+    }
+}
+
 int CEncodeProxy::DecodeBytes(const std::string& bytes, std::string& xml) {
     if (bytes.size() < kHeaderSize) {
         return ERR_TRUNCATED;

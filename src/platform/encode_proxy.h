@@ -21,6 +21,8 @@ public:
     int Decode(const std::string& path, std::string& xml) const;
     // Writes xml encoded to path (atomically); 0 on success, negative on failure.
     int Encode(const std::string& xml, const std::string& path) const;
+    // What a result of Decode or Encode means, in words for a message or the log.
+    static std::string DescribeError(int result);
 
     // The same on bytes in memory; xml is left alone on failure.
     static int DecodeBytes(const std::string& bytes, std::string& xml);

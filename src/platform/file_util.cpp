@@ -38,6 +38,9 @@ bool WriteAll(int fd, const std::string& content) {
             continue;
         }
         if (n <= 0) {
+            if (n == 0) {
+                errno = EIO; // a write that takes nothing would otherwise leave errno stale
+            }
             return false;
         }
         data += n;
@@ -172,6 +175,7 @@ bool CFileUtil::ReadWholeFile(const std::string& path, std::string& content) {
 
 bool CFileUtil::WriteFileAtomic(const std::string& path, const std::string& content) {
     if (path.empty() || FileName(path).empty()) {
+        errno = EINVAL;
         return false;
     }
     const std::string target = ResolveTarget(path);
@@ -185,10 +189,19 @@ bool CFileUtil::WriteFileAtomic(const std::string& path, const std::string& cont
     const bool bKeepMode = stat(target.c_str(), &existing) == 0;
     bool ok = (!bKeepMode || fchmod(fd, existing.st_mode & 07777) == 0) && WriteAll(fd, content) &&
               fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    ok = ok && rename(temp.c_str(), target.c_str()) == 0;
+    // The first step that failed says why; the clean-up after it must not change that.
+    int error = ok ? 0 : errno;
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (ok && rename(temp.c_str(), target.c_str()) != 0) {
+        ok = false;
+        error = errno;
+    }
     if (!ok) {
         unlink(temp.c_str());
+        errno = error;
         return false;
     }
     // The rename is only durable once the folder entry is on disk too.

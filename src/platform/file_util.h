@@ -22,6 +22,7 @@ public:
     // Reads a whole file; false when it cannot be read.
     static bool ReadWholeFile(const std::string& path, std::string& content);
     // Writes content to a temporary file in the same folder, fsyncs it and renames it over path,
-    // so a reader sees either the old or the new content, never a half-written file.
+    // so a reader sees either the old or the new content, never a half-written file. On failure
+    // errno tells why.
     static bool WriteFileAtomic(const std::string& path, const std::string& content);
 };

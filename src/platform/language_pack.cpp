@@ -2,16 +2,90 @@
 
 #include "platform/app_util.h"
 #include "platform/file_util.h"
+#include "platform/simple_logger.h"
 
 #include <SimpleIni.h>
 #include <charconv>
 #include <cstdlib>
+#include <iterator>
 #include <mutex>
+#include <utility>
 
 namespace {
 
 std::mutex g_instanceMutex;
 CLanguagePack* g_pInstance = nullptr;
+
+// The English texts of config/lang/en.ini, so that a missing or damaged pack never leaves the
+// window without captions. The shipped-configuration tests keep both the same.
+const std::pair<int, const char*> kBuiltInTexts[] = {
+    // main window
+    {10000, "Brimvale Video Converter"},
+    {10001, "Source file:"},
+    {10002, "Browse..."},
+    {10003, "Output file:"},
+    {10004, "Browse..."},
+    {10005, "Profile:"},
+    {10007, "Convert"},
+    {10008, "Stop"},
+    {10014, "Ready."},
+    {10022, "Search the web:"},
+    {10024, "Search"},
+    // conversion run
+    {10012, "Choose an existing source file"},
+    {10025, "Converting... %d%%"},
+    {10026, "Conversion finished."},
+    {10027, "This file cannot be converted."},
+    {10034, "Conversion failed: %s"},
+    {10037, "Converting... %d%%, about %s left"},
+    {10045, "Conversion finished, but the source ended at %s s of %s s."},
+    {10050, "The source cannot be opened as a video or sound file."},
+    {10051, "The streams of the source cannot be read."},
+    {10052, "The source has no sound that this profile can convert."},
+    {10053, "The source has no picture that this profile can convert."},
+    {10054, "There is no profile named \"%s\". Choose one from the list."},
+    {10055, "Starting the conversion..."},
+    {10056,
+     "The address could not be opened, as no web browser answered. Copy it into a browser: %s"},
+    {10060, "Convert all %d files with the profile \"%s\"?"},
+    {10061, "Convert all"},
+    {10062, "Only the first"},
+    {10063, "Several files"},
+    {10064, "File %s of %s: %d%%"},
+    {10065, "File %s of %s: %d%%, about %s left"},
+    {10066, "%d of %s files were converted."},
+    {10067, "Open the folder of the converted files?"},
+    {10068, "Open folder"},
+    {10069, "not a file type Brimvale converts"},
+    {10057, "The file name \"%s\" is not valid UTF-8 text, so Brimvale cannot use it. Rename the "
+            "file and try again."},
+    // dialogs
+    {10011, "No, thanks"},
+    {10028, "Update available"},
+    {10029, "A newer version of Brimvale may be available. Open the download page now?"},
+    {10030, "Brimvale cannot convert this file."},
+    {10031, "Brimvale does not accept files of this type. Search the web for a way to open or "
+            "convert it?"},
+    {10032, "Search the web for help with converting this file type?"},
+    {10033, "Open in browser"},
+    {10035, "Conversion in progress"},
+    {10036, "A conversion is still running. Stop it and quit Brimvale?"},
+    {10038, "Stop and quit"},
+    {10039, "Keep converting"},
+    {10046, "The profile catalogue %s cannot be read: %s. Reinstall Brimvale to restore it; until "
+            "then nothing can be converted."},
+    // top link buttons
+    {10040, "FFmpeg docs"},
+    {10041, "Formats"},
+    {10042, "Codecs"},
+    {10043, "Filters"},
+    {10044, "FFmpeg wiki"},
+};
+
+// Written out at once: a window ended by a signal never writes what the log still buffers.
+void Log(const std::string& text) {
+    CSimpleLogger::GetInstance()->Logger("Language pack: " + text, LOG_LEVEL_INFO, true, false);
+}
 
 std::string PackPath(const std::string& language) {
     return CAppUtil::GetAppPath() + "/config/lang/" + language + ".ini";
@@ -27,12 +101,13 @@ std::string LocaleFromEnvironment() {
     return "";
 }
 
-// Adds the [text] entries of one pack; ids already present stay as they are.
-void LoadPack(const std::string& path, std::map<int, std::string>& texts) {
+// Adds the [text] entries of one pack; ids already present stay as they are. False when the
+// pack cannot be read.
+bool LoadPack(const std::string& path, std::map<int, std::string>& texts) {
     std::string content;
     CSimpleIniA ini(true);
     if (!CFileUtil::ReadWholeFile(path, content) || ini.LoadData(content) < 0) {
-        return;
+        return false;
     }
     CSimpleIniA::TNamesDepend keys;
     ini.GetAllKeys("text", keys);
@@ -44,17 +119,25 @@ void LoadPack(const std::string& path, std::map<int, std::string>& texts) {
             texts.emplace(id, ini.GetValue("text", key.pItem, ""));
         }
     }
+    return true;
 }
 
 } // namespace
 
 CLanguagePack::CLanguagePack() : m_strLanguage(LanguageFromLocale(LocaleFromEnvironment())) {
-    if (!CFileUtil::GetIsFileExist(PackPath(m_strLanguage))) {
+    if (m_strLanguage != "en" && !CFileUtil::GetIsFileExist(PackPath(m_strLanguage))) {
+        Log(PackPath(m_strLanguage) + " is missing; English is used");
         m_strLanguage = "en";
     }
-    LoadPack(PackPath(m_strLanguage), m_texts);
-    if (m_strLanguage != "en") {
-        LoadPack(PackPath("en"), m_texts);
+    if (m_strLanguage != "en" && !LoadPack(PackPath(m_strLanguage), m_texts)) {
+        Log(PackPath(m_strLanguage) + " cannot be read");
+    }
+    if (!LoadPack(PackPath("en"), m_texts)) {
+        Log(PackPath("en") + " is missing or cannot be read; the built-in English texts are used");
+    }
+    // Ids that no pack has, a pack of an older release say, get their English text too.
+    for (const auto& [nId, text] : GetBuiltInTexts()) {
+        m_texts.emplace(nId, text);
     }
 }
 
@@ -75,6 +158,12 @@ void CLanguagePack::Release() {
 std::string CLanguagePack::GetValueString(int nId) const {
     const auto found = m_texts.find(nId);
     return found != m_texts.end() ? found->second : std::string();
+}
+
+const std::map<int, std::string>& CLanguagePack::GetBuiltInTexts() {
+    static const std::map<int, std::string> texts(std::begin(kBuiltInTexts),
+                                                  std::end(kBuiltInTexts));
+    return texts;
 }
 
 std::string CLanguagePack::LanguageFromLocale(const std::string& locale) {

@@ -3,11 +3,14 @@
 #include "platform/app_util.h"
 #include "platform/file_util.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <mutex>
 #include <spdlog/logger.h>
 #include <spdlog/sinks/rotating_file_sink.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -32,10 +35,32 @@ spdlog::level::level_enum ToSpdlogLevel(LOG_LEVEL level) {
     return spdlog::level::info;
 }
 
+// spdlog opens the log by name with a blocking fopen, so a FIFO put in its place would hang the
+// program before its first line. The path is tried here first without blocking and without
+// following a link: only a regular file (or none, created empty) is handed on.
+bool IsSafeLogFile(const std::string& path) {
+    int fd = -1;
+    do {
+        fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC,
+                  0600);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat st {};
+    const bool bRegular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    close(fd);
+    return bRegular;
+}
+
 } // namespace
 
 CSimpleLogger::CSimpleLogger() : m_strPath(CAppUtil::GetUserStateFolder() + "/brimvale.log") {
     CFileUtil::CreateDirectories(CAppUtil::GetUserStateFolder());
+    if (!IsSafeLogFile(m_strPath)) {
+        // A FIFO, a device or a link where the log belongs: logging stays off.
+        return;
+    }
     // The converter started later must not inherit the log file.
     spdlog::file_event_handlers handlers;
     handlers.after_open = [](const spdlog::filename_t&, std::FILE* file) {

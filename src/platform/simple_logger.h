@@ -1,5 +1,6 @@
 // The process-wide diagnostic log: spdlog, rotating file $XDG_STATE_HOME/brimvale/brimvale.log
-// (5 MiB x 3), safe to call from the worker thread. Nothing is ever printed to the terminal.
+// (5 MiB x 3), safe to call from the worker thread. Nothing is ever printed to the terminal; a
+// log path that is not a regular file (a FIFO, a device, a symbolic link) turns logging off.
 #pragma once
 
 #include <memory>
@@ -21,6 +22,8 @@ public:
     void Logger(const std::string& text, LOG_LEVEL level, bool bFlush, bool bMirror);
     void Flush();
     const std::string& GetLogFilePath() const { return m_strPath; }
+    // False when the log file could not be opened, or its path holds no regular file.
+    bool IsLogging() const { return m_logger != nullptr; }
 
 private:
     CSimpleLogger();

@@ -10,6 +10,7 @@
 #include "ui/link_label.h"
 #include "ui/link_list_ctrl.h"
 #include "ui/message_dlg.h"
+#include "ui/text_format.h"
 #include "ui/window_capture.h"
 
 #include <QApplication>
@@ -158,9 +159,23 @@ bool CMainDlg::OnInitDialog() {
     InitAccessoryList();
     m_bRunning = false;
     setAcceptDrops(true);
+    // Without its catalogue the window has no profile to convert with: Convert stays off, and
+    // the user learns which file is damaged and why (the log has it too). An unattended capture
+    // is asked nothing.
+    const bool bCatalogueRead = m_pProductConfig->GetLoadResult() == 0;
+    m_pConvertButton->setEnabled(bCatalogueRead);
     if (m_pLayout->IsCaptureMode()) {
         SetTimer(TIMER_CAPTURE, 1000);
     } else {
+        if (!bCatalogueRead) {
+            m_desktop.ShowMessageBox(
+                this,
+                CTextFormat::Fill(
+                    LangText(IDS_CATALOGUE_UNREADABLE), std::nullopt,
+                    std::vector<std::string>{m_pProductConfig->GetFilePath(),
+                                             m_pProductConfig->GetLoadFailureReason()}),
+                LangText(IDS_TITLE), MessageIcon::Information);
+        }
         OfferUpdate();
     }
     return true;

@@ -1,3 +1,4 @@
+#include "platform/file_util.h"
 #include "platform/shell_quote.h"
 #include "support/scoped_env.h"
 #include "support/test_support.h"
@@ -5,6 +6,8 @@
 #include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
+#include <set>
 
 namespace {
 
@@ -204,6 +207,63 @@ TEST_F(BrimvaleCli, AFailingConverterIsReportedWithItsLastErrorLine) {
     EXPECT_NE(result.output.find("conversion failed: "), std::string::npos) << result.output;
     EXPECT_NE(result.output.find("no_such_encoder"), std::string::npos) << result.output;
     EXPECT_FALSE(std::filesystem::exists(m_media.File("clip.mp4")));
+}
+
+} // namespace
+
+namespace {
+
+// A damaged or missing catalogue used to give an empty list and exit 0. Every command that needs
+// it now exits 9 with one line naming the file and the reason, and the log has the same line;
+// probe needs no catalogue and still works.
+TEST_F(BrimvaleCli, AnUnreadableCatalogueEndsEveryCommandThatNeedsItWithOneLine) {
+    std::string shipped;
+    ASSERT_TRUE(CFileUtil::ReadWholeFile(kAppDir + "/config/pfile.cf", shipped));
+    std::string wrongLength = shipped;
+    wrongLength[8] = static_cast<char>(wrongLength[8] ^ 0x01);
+    const struct {
+        const char* name;
+        std::optional<std::string> bytes; // none: no file
+        const char* reason;
+    } catalogues[] = {
+        {"missing", std::nullopt, "the file is missing"},
+        {"truncated", shipped.substr(0, shipped.size() - 100),
+         "the compressed data is damaged or cut short"},
+        {"random bytes", "\x13\x9c\xfa\x01 random \x7f\xee\x42",
+         "the file is not an encoded product configuration"},
+        {"wrong length", wrongLength, "the data is not as long as the file's header says"},
+    };
+    const std::vector<std::vector<std::string>> commands = {
+        {"profiles"},
+        {"command", "--profile", "MP4 H.264", m_media.File("clip.mkv")},
+        {"convert", "--profile", "MP4 H.264", m_media.File("clip.mkv")},
+    };
+    TempDir app;
+    std::filesystem::create_directories(app.File("config"));
+    std::filesystem::create_symlink(kAppDir + "/convert", app.File("convert"));
+    m_env.Set("BRIMVALE_APP_DIR", app.Path().c_str());
+    const std::string catalogue = app.File("config/pfile.cf");
+    const std::string log = m_home.File("state/brimvale/brimvale.log");
+    for (const auto& c : catalogues) {
+        std::filesystem::remove(catalogue);
+        if (c.bytes) {
+            testsupport::WriteTextFile(catalogue, *c.bytes);
+        }
+        const std::string line =
+            "the profile catalogue " + catalogue + " cannot be read: " + c.reason + "\n";
+        for (const auto& args : commands) {
+            std::filesystem::remove(log);
+            const RunResult result = Cli(args);
+            EXPECT_EQ(result.exitCode, 9) << c.name << ", " << args[0] << ": " << result.output;
+            EXPECT_EQ(result.output, "brimvale-cli: " + line) << c.name << ", " << args[0];
+            EXPECT_TRUE(
+                testsupport::ReadTextFile(log).ends_with("] [info] Product configuration: " + line))
+                << c.name << ", " << args[0] << ": " << testsupport::ReadTextFile(log);
+        }
+        EXPECT_EQ(Cli({"probe", m_media.File("clip.mkv")}).exitCode, 0) << c.name;
+    }
+    EXPECT_EQ(testsupport::FileNamesIn(m_media.Path()),
+              (std::set<std::string>{"clip.mkv", "silent.mkv", "tone.mp3", "notes.mp4"}));
 }
 
 } // namespace

@@ -2,8 +2,10 @@
 #include "configuration/product_config.h"
 #include "platform/app_util.h"
 
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -215,8 +217,14 @@ TEST(ProductConfigTest, LoadResultsTellWhyNothingWasRead) {
     CProductConfig config;
     EXPECT_EQ(config.LoadXmlText("<config/>"), 0);
     EXPECT_EQ(config.LoadXmlText("<config>"), -2);
+    EXPECT_EQ(config.GetLoadFailureReason(), "the text is not well-formed XML");
     EXPECT_EQ(config.LoadXmlText("<Config/>"), -4);
+    EXPECT_EQ(config.GetLoadResult(), -4);
     EXPECT_EQ(config.LoadEncodedFile("/nonexistent/pfile.cf"), -2);
+    EXPECT_EQ(config.GetLoadFailureReason(), "the file is missing");
+    EXPECT_EQ(config.LoadXmlText("<config/>"), 0);
+    EXPECT_EQ(config.GetLoadResult(), 0) << "a load replaces the last one's failure";
+    EXPECT_EQ(config.GetLoadFailureReason(), "");
 }
 
 class ProductConfigFileTest : public AppFolderTest {};
@@ -235,6 +243,62 @@ TEST_F(ProductConfigFileTest, AnUndecodableFileGivesAnEmptyConfiguration) {
                                "<config><pfile><item title=\"x\"/></pfile></config>");
     EXPECT_TRUE(Titles(*CProductConfig::GetInstance()).empty());
     EXPECT_EQ(CProductConfig::GetInstance()->GetExtensionFilter(), "");
+}
+
+// A broken catalogue used to leave an empty profile list and nothing else: no result, no log.
+TEST_F(ProductConfigFileTest, ABrokenOrMissingFileIsReportedWithItsReasonAndLogged) {
+    const std::string good = CEncodeProxy::EncodeBytes(
+        R"(<config><pfile><item title="A"><parameter name="extension" value="mp4"/></item>)"
+        R"(</pfile></config>)");
+    std::string wrongLength = good;
+    wrongLength[8] = static_cast<char>(wrongLength[8] + 1);
+    const struct {
+        const char* name;
+        std::optional<std::string> bytes; // none: no file
+        int result;
+        const char* reason;
+    } cases[] = {
+        {"missing", std::nullopt, -2, "the file is missing"},
+        {"empty", std::string(), -2, "the file is shorter than its header"},
+        {"truncated", good.substr(0, good.size() / 2), -2,
+         "the compressed data is damaged or cut short"},
+        {"random bytes", std::string("\x8f\x03\xd1zq\x00\x9e\x11\xfe\x42\x07\x7f", 12), -2,
+         "the file is not an encoded product configuration"},
+        {"wrong length", wrongLength, -2, "the data is not as long as the file's header says"},
+        {"plain XML", std::string("<config/>"), -2,
+         "the file is not an encoded product configuration"},
+        {"not XML inside", CEncodeProxy::EncodeBytes("<config><pfile>"), -2,
+         "the decoded text is not well-formed XML"},
+        {"another root", CEncodeProxy::EncodeBytes("<catalogue/>"), -4,
+         "its document element is not <config>"},
+    };
+    const std::string path = ConfigFile("pfile.cf");
+    for (const auto& c : cases) {
+        std::filesystem::remove(path);
+        if (c.bytes) {
+            testsupport::WriteTextFile(path, *c.bytes);
+        }
+        const std::string sentence =
+            "the profile catalogue " + path + " cannot be read: " + c.reason;
+        const std::string logged = "] [info] Product configuration: " + sentence + "\n";
+        const int loggedBefore = CountOccurrences(ReadLog(), logged);
+        CProductConfig::Release();
+        const CProductConfig* pConfig = CProductConfig::GetInstance();
+        EXPECT_EQ(pConfig->GetLoadResult(), c.result) << c.name;
+        EXPECT_EQ(pConfig->GetLoadFailureReason(), c.reason) << c.name;
+        EXPECT_EQ(pConfig->GetFilePath(), path) << c.name;
+        EXPECT_EQ(pConfig->DescribeLoadFailure(), sentence) << c.name;
+        EXPECT_TRUE(Titles(*pConfig).empty()) << c.name;
+        EXPECT_EQ(CountOccurrences(ReadLog(), logged), loggedBefore + 1) << c.name;
+    }
+
+    testsupport::WriteTextFile(path, good);
+    CProductConfig::Release();
+    const CProductConfig* pConfig = CProductConfig::GetInstance();
+    EXPECT_EQ(pConfig->GetLoadResult(), 0);
+    EXPECT_EQ(pConfig->GetLoadFailureReason(), "");
+    EXPECT_EQ(pConfig->DescribeLoadFailure(), "");
+    EXPECT_EQ(Titles(*pConfig), Strings{"A"});
 }
 
 TEST_F(ProductConfigFileTest, EachDuplicateTitleIsLoggedOnce) {

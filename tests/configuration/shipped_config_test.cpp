@@ -5,6 +5,7 @@
 #include "configuration/xml_document.h"
 #include "platform/encode_proxy.h"
 #include "platform/file_util.h"
+#include "platform/language_pack.h"
 #include "platform/string_util.h"
 
 #include <SimpleIni.h>
@@ -137,7 +138,7 @@ TEST(ShippedLanguagePackTest, BothPacksHaveEveryTextTheWindowUses) {
 
     std::vector<int> used = {10000, 10001, 10002, 10003, 10004, 10005,
                              10007, 10008, 10011, 10012, 10014, 10022};
-    for (int id = 10024; id <= 10045; ++id) {
+    for (int id = 10024; id <= 10046; ++id) {
         used.push_back(id);
     }
     for (int id = 10050; id <= 10057; ++id) {
@@ -147,8 +148,8 @@ TEST(ShippedLanguagePackTest, BothPacksHaveEveryTextTheWindowUses) {
         used.push_back(id);
     }
     const std::map<int, std::string> formats = {
-        {10025, "d"}, {10034, "s"},  {10037, "ds"},  {10045, "ss"},   {10054, "s"}, {10056, "s"},
-        {10057, "s"}, {10060, "ds"}, {10064, "ssd"}, {10065, "ssds"}, {10066, "ds"}};
+        {10025, "d"}, {10034, "s"}, {10037, "ds"}, {10045, "ss"},  {10046, "ss"},   {10054, "s"},
+        {10056, "s"}, {10057, "s"}, {10060, "ds"}, {10064, "ssd"}, {10065, "ssds"}, {10066, "ds"}};
     for (const auto* pack : {&english, &german}) {
         for (const int id : used) {
             ASSERT_TRUE(pack->count(id)) << id;
@@ -157,6 +158,20 @@ TEST(ShippedLanguagePackTest, BothPacksHaveEveryTextTheWindowUses) {
             EXPECT_EQ(Conversions(pack->at(id)), format != formats.end() ? format->second : "")
                 << id << ": " << pack->at(id);
         }
+    }
+}
+
+// The program carries the English texts for a missing pack; they must not drift from en.ini.
+TEST(ShippedLanguagePackTest, TheEnglishPackEqualsTheBuiltInTexts) {
+    const auto english = ReadLanguagePack("en");
+    const auto& builtIn = CLanguagePack::GetBuiltInTexts();
+    for (const auto& [id, text] : english) {
+        const auto found = builtIn.find(id);
+        ASSERT_NE(found, builtIn.end()) << id << " is not built in";
+        EXPECT_EQ(found->second, text) << id;
+    }
+    for (const auto& [id, text] : builtIn) {
+        EXPECT_TRUE(english.count(id)) << id << " is built in but not in en.ini";
     }
 }
 

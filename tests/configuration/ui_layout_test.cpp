@@ -101,7 +101,7 @@ const LayoutCase kLayoutCases[] = {
         </dialog></config>)",
      [](const CUiLayout& l) {
          EXPECT_EQ(l.GetDialogWidth("main"), 0);
-         EXPECT_EQ(l.GetDialogHeight("main"), -20);
+         EXPECT_EQ(l.GetDialogHeight("main"), 0); // negative: clamped
          const CUiItemLayout* item = l.FindItem("main", 1000);
          EXPECT_EQ(item->m_nX, 12);
          EXPECT_EQ(item->m_nY, 0);
@@ -112,6 +112,52 @@ const LayoutCase kLayoutCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Files, UiLayoutTest, ::testing::ValuesIn(kLayoutCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Every number of the layout file, however absurd, is read into CUiLayout's bounds: a window
+// 100000 pixels square brought Qt's painting down.
+class UiLayoutBoundsTest : public AppFolderTest {};
+
+TEST_F(UiLayoutBoundsTest, EveryPositionAndSizeIsClampedWhenRead) {
+    const struct {
+        const char* written;
+        int position; // as read for x and y
+        int size;     // as read for the window's and the item's width and height
+    } cases[] = {
+        {"640", 640, 640},
+        {"0", 0, 0},
+        {"4096", CUiLayout::MAX_POSITION, CUiLayout::MAX_SIZE},
+        {"4097", CUiLayout::MAX_POSITION, CUiLayout::MAX_SIZE},
+        {"100000", CUiLayout::MAX_POSITION, CUiLayout::MAX_SIZE},
+        {"2147483648", CUiLayout::MAX_POSITION, CUiLayout::MAX_SIZE},
+        {"99999999999999999999", CUiLayout::MAX_POSITION, CUiLayout::MAX_SIZE},
+        {"-1", CUiLayout::MIN_POSITION, CUiLayout::MIN_SIZE},
+        {"-100000", CUiLayout::MIN_POSITION, CUiLayout::MIN_SIZE},
+        {"-2147483649", CUiLayout::MIN_POSITION, CUiLayout::MIN_SIZE},
+        {"abc", 0, 0},
+        {"", 0, 0},
+        {"1e9", 1, 1},
+        {"0x7fffffff", 0, 0},
+        {"12.9", 12, 12},
+    };
+    for (const auto& c : cases) {
+        const std::string v = c.written;
+        testsupport::WriteTextFile(ConfigFile("ui.xml"),
+                                   "<config><dialog name=\"main\" width=\"" + v + "\" height=\"" +
+                                       v + "\"><item name=\"1000\" x=\"" + v + "\" y=\"" + v +
+                                       "\" width=\"" + v + "\" height=\"" + v +
+                                       "\"/></dialog></config>");
+        CUiLayout::ReleaseInstance();
+        const CUiLayout* pLayout = CUiLayout::GetInstance();
+        EXPECT_EQ(pLayout->GetDialogWidth("main"), c.size) << v;
+        EXPECT_EQ(pLayout->GetDialogHeight("main"), c.size) << v;
+        const CUiItemLayout* item = pLayout->FindItem("main", 1000);
+        ASSERT_NE(item, nullptr) << v;
+        EXPECT_EQ(item->m_nX, c.position) << v;
+        EXPECT_EQ(item->m_nY, c.position) << v;
+        EXPECT_EQ(item->m_nWidth, c.size) << v;
+        EXPECT_EQ(item->m_nHeight, c.size) << v;
+    }
+}
 
 class CaptureSettingsTest : public AppFolderTest {};
 

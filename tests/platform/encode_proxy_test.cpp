@@ -3,6 +3,7 @@
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
+#include <set>
 #include <zlib.h>
 
 namespace {
@@ -96,6 +97,21 @@ TEST(EncodeProxy, DecodeOfAMissingOrCutFileFails) {
     EXPECT_EQ(CEncodeProxy().Decode(dir.Path(), xml), CEncodeProxy::ERR_READ);
     WriteTextFile(dir.File("pfile.cf"), CEncodeProxy::EncodeBytes(kXml).substr(0, 20));
     EXPECT_EQ(CEncodeProxy().Decode(dir.File("pfile.cf"), xml), CEncodeProxy::ERR_INFLATE);
+}
+
+// The reason a user reads when the catalogue cannot be loaded: each failure its own words.
+TEST(EncodeProxy, EveryFailureHasItsOwnDescription) {
+    const int codes[] = {
+        CEncodeProxy::ERR_READ,     CEncodeProxy::ERR_TRUNCATED, CEncodeProxy::ERR_MAGIC,
+        CEncodeProxy::ERR_VERSION,  CEncodeProxy::ERR_INFLATE,   CEncodeProxy::ERR_LENGTH,
+        CEncodeProxy::ERR_TRAILING, CEncodeProxy::ERR_WRITE,     CEncodeProxy::ERR_TOO_LARGE};
+    std::set<std::string> seen;
+    for (const int code : codes) {
+        const std::string text = CEncodeProxy::DescribeError(code);
+        EXPECT_FALSE(text.starts_with("error ")) << code << ": " << text;
+        EXPECT_TRUE(seen.insert(text).second) << code << ": " << text;
+    }
+    EXPECT_EQ(CEncodeProxy::DescribeError(-99), "error -99");
 }
 
 } // namespace

@@ -2,11 +2,13 @@
 // their promise: a save changes one value, atomically, and nothing else.
 #include "platform/pro_config_util.h"
 #include "platform/reg_util.h"
+#include "platform/simple_logger.h"
 
 #include "support/scoped_env.h"
 #include "support/test_support.h"
 
 #include <csignal>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -148,6 +150,91 @@ TEST_P(IniStore, AnUnreadableFileIsNotOverwritten) {
               false);
     chmod(m_path.c_str(), 0600);
     EXPECT_EQ(Get("convert", "RegPath"), "kept");
+}
+
+// A header without its ']' made SimpleIni read a section name with a line break in it, and every
+// save wrote one line more. Such a file is rewritten cleanly on the next save, with the values
+// that could be read.
+TEST_P(IniStore, ADamagedFileIsRewrittenCleanlyAndKeepsWhatCouldBeRead) {
+    const struct {
+        const char* name;
+        std::string content;
+    } cases[] = {
+        {"a header without its bracket before a key",
+         "[Software\\Brimvale\nLastUpdateDate=2024-01-01\n[keep]\nk=v\n"},
+        {"a header without its bracket at the end", "[keep]\nk=v\n[Software\\Brim"},
+        {"two of them, one after the other", "[keep]\nk=v\n[a\n[b\nx=1\ny=2\n"},
+        {"carriage returns alone", "[keep]\rk=v\r[broken\rx=1\r"},
+        {"stray bytes", "\x01\xff[\x80\n[z\n[keep]\nk=v\n"},
+        {"bytes that are no INI at all", std::string("\x89PNG\r\n\x1a\n[\x00\x00\x0dIHDR", 17)},
+    };
+    for (const auto& c : cases) {
+        WriteTextFile(m_path, c.content);
+        ASSERT_TRUE(Save("Software\\Brimvale", "LastUpdateDate", "2025-02-03")) << c.name;
+        const std::string first = ReadTextFile(m_path);
+        for (int again = 0; again < 3; ++again) {
+            ASSERT_TRUE(Save("Software\\Brimvale", "LastUpdateDate", "2025-02-03")) << c.name;
+            EXPECT_EQ(ReadTextFile(m_path), first) << c.name << ", save " << again + 2;
+        }
+        EXPECT_EQ(Get("Software\\Brimvale", "LastUpdateDate"), "2025-02-03") << c.name;
+        if (c.content.find("k=v") != std::string::npos) {
+            EXPECT_EQ(Get("keep", "k"), "v") << c.name;
+        }
+        EXPECT_EQ(first.find("[Software\\Brimvale]"), first.rfind("[Software\\Brimvale]"))
+            << c.name << ":\n"
+            << first;
+    }
+}
+
+// Saves fail silently for the user but not for the log. As an ordinary user, since root may
+// write into any folder.
+TEST_P(IniStore, AFailedSaveIsLoggedWithItsReason) {
+    const std::string folder = m_dir.File("read-only");
+    const std::string store = folder + "/store.ini";
+    std::filesystem::create_directories(folder);
+    WriteTextFile(store, "[convert]\nRegPath=kept\n");
+    chmod(folder.c_str(), 0555);
+    const std::string state = m_dir.File("state");
+    CSimpleLogger::Release();
+    const auto log = testsupport::AsUnprivilegedUser(
+        [&] {
+            ScopedEnv env;
+            env.Set("XDG_STATE_HOME", state.c_str());
+            CSimpleLogger::Release();
+            const bool bSaved = GetParam().save(store, "convert", "LastProfileItem", "MP4");
+            const bool bRefused = GetParam().save(store, "convert", "Bad=Name", "x");
+            CSimpleLogger::Release();
+            return std::string(bSaved || bRefused ? "saved" : "") +
+                   ReadTextFile(state + "/brimvale/brimvale.log");
+        },
+        {m_dir.Path()});
+    chmod(folder.c_str(), 0755);
+    ASSERT_TRUE(log.has_value());
+    EXPECT_FALSE(log->starts_with("saved")) << *log;
+    EXPECT_NE(log->find("[info] Cannot save [convert] LastProfileItem to " + store + ": "),
+              std::string::npos)
+        << *log;
+    EXPECT_NE(log->find("Permission denied"), std::string::npos) << *log;
+    EXPECT_NE(log->find("Cannot save [convert] Bad=Name to " + store + ": "), std::string::npos)
+        << *log;
+    EXPECT_EQ(ReadTextFile(store), "[convert]\nRegPath=kept\n");
+}
+
+// The window may be ended by a signal; a failed save's line must be on disk before that.
+TEST_P(IniStore, AFailedSaveIsLoggedBeforeTheProgramCouldBeKilled) {
+    const std::string state = m_dir.File("state");
+    CSimpleLogger::Release();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        setenv("XDG_STATE_HOME", state.c_str(), 1);
+        GetParam().save(m_dir.File("no-such-folder/x/store.ini"), "convert", "Bad=Name", "x");
+        _exit(0); // as a kill would: nothing buffered is written
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_NE(ReadTextFile(state + "/brimvale/brimvale.log").find("Cannot save [convert] Bad=Name"),
+              std::string::npos);
 }
 
 // A child saves large values in a loop while this process reads the store, and is then killed

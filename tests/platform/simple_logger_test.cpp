@@ -3,11 +3,15 @@
 #include "support/scoped_env.h"
 #include "support/test_support.h"
 
+#include <atomic>
+#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -79,15 +83,33 @@ TEST_F(SimpleLogger, TheLogFileIsClosedOnExec) {
 // Messages the log cannot take are dropped: nothing may appear on the terminal instead.
 TEST_F(SimpleLogger, AFileItCannotOpenOrWriteIsNeverReplacedByTheTerminal) {
     const std::string folder = m_state.File("brimvale");
+    rlimit sizeLimit{};
+    getrlimit(RLIMIT_FSIZE, &sizeLimit);
     const struct {
         const char* name;
         std::function<void()> arrange;
+        std::function<void()> undo;
     } cases[] = {
-        {"a file where the folder should be", [&] { WriteTextFile(folder, "x"); }},
+        {"a file where the folder should be", [&] { WriteTextFile(folder, "x"); }, [] {}},
         {"a log that cannot take a byte",
          [&] {
              std::filesystem::create_directories(folder);
              std::filesystem::create_symlink("/dev/full", folder + "/brimvale.log");
+         },
+         [] {}},
+        // Full at the file size limit, while the captured terminal output still has room.
+        {"a regular log file that may not grow",
+         [&] {
+             std::filesystem::create_directories(folder);
+             WriteTextFile(folder + "/brimvale.log", std::string(4095, 'x') + "\n");
+             signal(SIGXFSZ, SIG_IGN);
+             rlimit full = sizeLimit;
+             full.rlim_cur = 4096;
+             setrlimit(RLIMIT_FSIZE, &full);
+         },
+         [&] {
+             setrlimit(RLIMIT_FSIZE, &sizeLimit);
+             signal(SIGXFSZ, SIG_DFL);
          }},
     };
     for (const auto& c : cases) {
@@ -101,11 +123,75 @@ TEST_F(SimpleLogger, AFileItCannotOpenOrWriteIsNeverReplacedByTheTerminal) {
         logger->Logger("lost", LOG_LEVEL_ERROR, true, false);
         logger->Flush();
         CSimpleLogger::Release();
+        c.undo();
         dup2(saved, 2);
         close(saved);
         close(into);
         EXPECT_EQ(ReadTextFile(captured), "") << c.name;
     }
+}
+
+// A FIFO where the log belongs would block a plain open until some reader came, before the
+// window or the CLI did anything. The log is off instead, and the FIFO is left as it was.
+TEST_F(SimpleLogger, AFifoOrALinkInPlaceOfTheLogTurnsLoggingOffWithoutBlocking) {
+    const std::string folder = m_state.File("brimvale");
+    const std::string log = folder + "/brimvale.log";
+    const std::string fifo = m_state.File("fifo");
+    const std::string text = m_state.File("elsewhere.log");
+    const struct {
+        const char* name;
+        std::function<void()> arrange;
+    } cases[] = {
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo(log.c_str(), 0600), 0); }},
+        {"a link to a FIFO", [&] { std::filesystem::create_symlink(fifo, log); }},
+        {"a link to a regular file", [&] { std::filesystem::create_symlink(text, log); }},
+    };
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        WriteTextFile(text, "");
+        c.arrange();
+        std::atomic<bool> bOpened{false};
+        std::thread opener([&] {
+            CSimpleLogger::GetInstance()->Logger("into the pipe", LOG_LEVEL_INFO, true, false);
+            bOpened = true;
+        });
+        const bool bReturned =
+            testsupport::WaitUntil([&] { return bOpened.load(); }, std::chrono::seconds(20));
+        if (!bReturned) {
+            // A blocked open ends once a reader comes; the thread can then be joined.
+            const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+            const int logReader = open(log.c_str(), O_RDONLY | O_NONBLOCK);
+            opener.join();
+            close(reader);
+            close(logReader);
+        } else {
+            opener.join();
+        }
+        EXPECT_TRUE(bReturned) << c.name;
+        EXPECT_FALSE(CSimpleLogger::GetInstance()->IsLogging()) << c.name;
+        CSimpleLogger::Release();
+        struct stat st {};
+        EXPECT_EQ(lstat(log.c_str(), &st), 0) << c.name;
+        EXPECT_FALSE(S_ISREG(st.st_mode)) << c.name << ": replaced by a new file";
+        EXPECT_EQ(ReadTextFile(text), "") << c.name;
+    }
+}
+
+TEST_F(SimpleLogger, AnAbsentOrRegularLogFileIsWritten) {
+    const std::string log = m_state.File("brimvale/brimvale.log");
+    for (const bool bExisting : {false, true}) {
+        if (bExisting) {
+            WriteTextFile(log, "earlier line\n");
+        }
+        CSimpleLogger* logger = CSimpleLogger::GetInstance();
+        EXPECT_TRUE(logger->IsLogging()) << bExisting;
+        logger->Logger("a line", LOG_LEVEL_INFO, true, false);
+        CSimpleLogger::Release();
+        EXPECT_TRUE(ReadTextFile(log).ends_with("] [info] a line\n")) << ReadTextFile(log);
+    }
+    EXPECT_TRUE(ReadTextFile(log).starts_with("earlier line\n"));
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "app_folder.h"
+#include "configuration/ui_layout.h"
 #include "fake_desktop.h"
 #include "modal_helper.h"
+#include "platform/file_util.h"
 #include "platform/reg_util.h"
 #include "platform/time_bean.h"
 #include "ui/dialog_units.h"
@@ -19,6 +21,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -279,6 +282,78 @@ TEST_F(MainDlgTest, AboutComesFromTheContextMenuAndF1) {
     EXPECT_NE(std::find(labels.begin(), labels.end(), "Brimvale Version 1.0"), labels.end());
 }
 
+// A broken catalogue used to leave the profile box empty without a word.
+TEST_F(MainDlgTest, AnUnreadableCatalogueIsNamedWithItsReasonAndConvertStaysOff) {
+    m_app.WriteLanguage({{10000, "Brimvale Converter"}, {10046, "Catalogue %s unreadable: %s."}});
+    const std::string path = m_app.ConfigFile("pfile.cf");
+    std::string good;
+    ASSERT_TRUE(CFileUtil::ReadWholeFile(path, good));
+    std::string wrongLength = good;
+    wrongLength[8] = static_cast<char>(wrongLength[8] ^ 0x01);
+    const struct {
+        const char* name;
+        std::optional<std::string> bytes; // none: no file
+        const char* reason;               // empty: read
+    } cases[] = {
+        {"missing", std::nullopt, "the file is missing"},
+        {"truncated", good.substr(0, good.size() - 10),
+         "the compressed data is damaged or cut short"},
+        {"random bytes", "\xde\xad\xbe\xef junk \x01\x02\x03",
+         "the file is not an encoded product configuration"},
+        {"wrong length", wrongLength, "the data is not as long as the file's header says"},
+        {"intact", good, ""},
+    };
+    for (const auto& c : cases) {
+        m_pDlg.reset();
+        std::filesystem::remove(path);
+        if (c.bytes) {
+            testsupport::WriteTextFile(path, *c.bytes);
+        }
+        m_desktop.m_messageBoxes.clear();
+        CMainDlg& dlg = Start();
+        const bool bRead = std::string(c.reason).empty();
+        EXPECT_EQ(Control(1007)->isEnabled(), bRead) << c.name;
+        EXPECT_EQ(ProfileBox()->count() == 0, !bRead) << c.name;
+        if (bRead) {
+            EXPECT_TRUE(m_desktop.m_messageBoxes.empty()) << c.name;
+            continue;
+        }
+        ASSERT_EQ(m_desktop.m_messageBoxes.size(), 1U) << c.name;
+        EXPECT_EQ(m_desktop.m_messageBoxes[0].text,
+                  "Catalogue " + path + " unreadable: " + c.reason + ".")
+            << c.name;
+        EXPECT_EQ(m_desktop.m_messageBoxes[0].caption, "Brimvale Converter") << c.name;
+        EXPECT_EQ(dlg.windowTitle(), "Brimvale Converter") << c.name;
+    }
+}
+
+// A window 100000 pixels square took Qt's painting down. The layout reader clamps what it reads,
+// so the window opens, paints and stays within the largest size a layout may give.
+TEST_F(MainDlgTest, AnAbsurdLayoutOpensAWindowOfBoundedSize) {
+    m_app.WriteLayout(R"(<config>
+      <dialog name="main" width="100000" height="100000">
+        <item name="1000" x="-100000" y="99999999999999" width="100000" height="100000"/>
+        <item name="1007" x="abc" y="-1" width="2147483648" height="-2147483649"/>
+        <item name="1017" x="4000" y="4000" width="100000" height="100000" align="right"/>
+        <item name="1025" x="0" y="0" width="1e9" height="0x7fffffff"/>
+      </dialog>
+    </config>)");
+    CMainDlg& dlg = Start();
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    const QImage picture = dlg.grab().toImage();
+    EXPECT_FALSE(picture.isNull());
+    EXPECT_LE(dlg.frameGeometry().width(), CUiLayout::MAX_SIZE);
+    EXPECT_LE(dlg.frameGeometry().height(), CUiLayout::MAX_SIZE);
+    for (const int nId : {1000, 1007, 1017, 1025}) {
+        const QRect rect = Control(nId)->geometry();
+        EXPECT_GE(rect.left(), CUiLayout::MIN_POSITION) << nId;
+        EXPECT_LE(rect.left(), CUiLayout::MAX_POSITION) << nId;
+        EXPECT_LE(rect.width(), CUiLayout::MAX_SIZE) << nId;
+        EXPECT_LE(rect.height(), CUiLayout::MAX_SIZE) << nId;
+    }
+}
+
 TEST(MainDlgBareTest, WithoutAnyConfigurationTheWindowStillOpens) {
     CAppFolder app;
     CFakeDesktop desktop;
@@ -298,7 +373,14 @@ TEST(MainDlgBareTest, WithoutAnyConfigurationTheWindowStillOpens) {
     EXPECT_EQ(qobject_cast<CLinkListCtrl*>(dlg.GetControl(1025))->count(), 0);
     // No update address: the check is due, but nothing is offered.
     EXPECT_TRUE(desktop.m_messageDlgs.empty());
-    EXPECT_TRUE(desktop.m_messageBoxes.empty());
+    // No catalogue: the one box says so, in the built-in English, and nothing can be converted.
+    ASSERT_EQ(desktop.m_messageBoxes.size(), 1U);
+    EXPECT_EQ(desktop.m_messageBoxes[0].text,
+              "The profile catalogue " + app.ConfigFile("pfile.cf") +
+                  " cannot be read: the file is missing. Reinstall Brimvale to restore it; until "
+                  "then nothing can be converted.");
+    EXPECT_EQ(desktop.m_messageBoxes[0].caption, "Brimvale Video Converter");
+    EXPECT_FALSE(dlg.GetControl(1007)->isEnabled());
 }
 
 } // namespace
