@@ -2,14 +2,13 @@
 
 #include "platform/string_util.h"
 
-#include <cstdio>
 #include <locale>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 namespace {
 
-// Readers of the JSON (and of the text) expect "2.000000", never the "2,000000" of a German
-// LC_NUMERIC.
+// Readers of the text expect "2.000000", never the "2,000000" of a German LC_NUMERIC.
 std::string Number(double value) {
     return CStringUtil::FormatFixed(value, 6);
 }
@@ -47,49 +46,34 @@ std::string CMediaInfoWriter::ToText(const CMediaInfo& info) {
 }
 
 std::string CMediaInfoWriter::ToJson(const CMediaInfo& info) {
-    std::ostringstream out = ClassicStream();
-    out << "{\"source\": " << JsonString(info.m_sourcePath)
-        << ", \"duration\": " << Number(info.m_duration) << ", \"bitrate\": " << info.m_bitrate
-        << ", \"width\": " << info.m_width << ", \"height\": " << info.m_height
-        << ", \"pixelAspectNum\": " << info.m_pixelAspectNum
-        << ", \"pixelAspectDen\": " << info.m_pixelAspectDen
-        << ", \"videoCount\": " << info.m_videoCount << ", \"audioCount\": " << info.m_audioCount
-        << ", \"videoStreams\": [";
-    const char* separator = "";
+    nlohmann::ordered_json json = {
+        {"source", info.m_sourcePath},
+        {"duration", info.m_duration},
+        {"bitrate", info.m_bitrate},
+        {"width", info.m_width},
+        {"height", info.m_height},
+        {"pixelAspectNum", info.m_pixelAspectNum},
+        {"pixelAspectDen", info.m_pixelAspectDen},
+        {"videoCount", info.m_videoCount},
+        {"audioCount", info.m_audioCount},
+        {"videoStreams", nlohmann::ordered_json::array()},
+        {"audioStreams", nlohmann::ordered_json::array()},
+    };
     for (const auto& [ordinal, video] : info.m_videoStreams) {
-        out << separator << "{\"ordinal\": " << ordinal << ", \"decodable\": " << video->m_decodable
-            << ", \"bitrate\": " << Number(video->m_bitrate)
-            << ", \"frameRateNum\": " << video->m_frameRateNum
-            << ", \"frameRateDen\": " << video->m_frameRateDen << "}";
-        separator = ", ";
+        json["videoStreams"].push_back({{"ordinal", ordinal},
+                                        {"decodable", video->m_decodable},
+                                        {"bitrate", video->m_bitrate},
+                                        {"frameRateNum", video->m_frameRateNum},
+                                        {"frameRateDen", video->m_frameRateDen}});
     }
-    out << "], \"audioStreams\": [";
-    separator = "";
     for (const auto& [ordinal, audio] : info.m_audioStreams) {
-        out << separator << "{\"ordinal\": " << ordinal << ", \"decodable\": " << audio->m_decodable
-            << ", \"bitrate\": " << Number(audio->m_bitrate)
-            << ", \"sampleRate\": " << audio->m_sampleRate
-            << ", \"channels\": " << audio->m_channels << "}";
-        separator = ", ";
+        json["audioStreams"].push_back({{"ordinal", ordinal},
+                                        {"decodable", audio->m_decodable},
+                                        {"bitrate", audio->m_bitrate},
+                                        {"sampleRate", audio->m_sampleRate},
+                                        {"channels", audio->m_channels}});
     }
-    out << "]}\n";
-    return out.str();
-}
-
-std::string CMediaInfoWriter::JsonString(const std::string& text) {
-    std::string quoted = "\"";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            quoted += '\\';
-            quoted += c;
-        } else if (byte < 0x20) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", byte);
-            quoted += escape;
-        } else {
-            quoted += c;
-        }
-    }
-    return quoted + "\"";
+    // The library writes numbers without the user's locale; a path that is no UTF-8 keeps its
+    // place with replacement characters.
+    return json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }

@@ -10,5 +10,4 @@ class CMediaInfoWriter {
 public:
     static std::string ToText(const CMediaInfo& info);
     static std::string ToJson(const CMediaInfo& info);
-    static std::string JsonString(const std::string& text);
 };

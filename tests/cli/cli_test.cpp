@@ -83,8 +83,8 @@ TEST_F(BrimvaleCli, ProbesAsTextAndJson) {
 
     const RunResult json = Cli({"probe", "--json", m_media.File("clip.mkv")});
     ASSERT_EQ(json.exitCode, 0) << json.output;
-    EXPECT_NE(json.output.find("\"width\": 160"), std::string::npos) << json.output;
-    EXPECT_NE(json.output.find("\"sampleRate\": 44100"), std::string::npos) << json.output;
+    EXPECT_NE(json.output.find("\"width\":160"), std::string::npos) << json.output;
+    EXPECT_NE(json.output.find("\"sampleRate\":44100"), std::string::npos) << json.output;
 }
 
 TEST_F(BrimvaleCli, CommandShowsTheConverterLineAndWritesNothing) {

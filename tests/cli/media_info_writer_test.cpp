@@ -3,6 +3,7 @@
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <locale>
 #include <optional>
@@ -73,31 +74,29 @@ TEST(MediaInfoWriter, NumbersKeepTheirPointAndNoGroupingUnderAGermanLocale) {
         double videoBitrate;
         int rateNum;
         int rateDen;
-        const char* json;  // a piece of the JSON
         const char* lines; // a piece of the text form
     } cases[] = {
-        {2.0, 834567.5, 25, 1,
-         "\"duration\": 2.000000, \"bitrate\": 1234567, \"width\": 1920, \"height\": 1080, "
-         "\"pixelAspectNum\": 1, \"pixelAspectDen\": 1, \"videoCount\": 1, \"audioCount\": 1, "
-         "\"videoStreams\": [{\"ordinal\": 0, \"decodable\": 1, \"bitrate\": 834567.500000, "
-         "\"frameRateNum\": 25, \"frameRateDen\": 1}], \"audioStreams\": [{\"ordinal\": 1, "
-         "\"decodable\": 1, \"bitrate\": 128000.000000, \"sampleRate\": 44100, \"channels\": "
-         "2}]}\n",
-         "duration: 2.000000\n"},
-        {5025.48, 4000000.0, 30000, 1001, "\"duration\": 5025.480000, ",
+        {2.0, 834567.5, 25, 1, "duration: 2.000000\n"},
+        {5025.48, 4000000.0, 30000, 1001,
          "video 0: decodable 1, bitrate 4000000, frame rate 30000/1001 (29.970)\n"},
-        {0.04, 0.25, 24000, 1001, "\"bitrate\": 0.250000, \"frameRateNum\": 24000",
-         "duration: 0.040000\n"},
+        {0.04, 0.25, 24000, 1001, "duration: 0.040000\n"},
     };
     for (const auto& c : cases) {
         const CMediaInfo info = Source(c.duration, c.videoBitrate, c.rateNum, c.rateDen);
-        const std::string json = CMediaInfoWriter::ToJson(info);
-        EXPECT_EQ(json.rfind("{\"source\": \"/videos/clip.mkv\", ", 0), 0u) << json;
-        EXPECT_NE(json.find(c.json), std::string::npos) << json;
         const std::string text = CMediaInfoWriter::ToText(info);
         EXPECT_NE(text.find(c.lines), std::string::npos) << text;
         EXPECT_NE(text.find("bitrate: 1234567\nframe size: 1920*1080\n"), std::string::npos)
             << text;
+        // The JSON reads back with the same numbers.
+        const auto json = nlohmann::json::parse(CMediaInfoWriter::ToJson(info));
+        EXPECT_EQ(json["source"], "/videos/clip.mkv");
+        EXPECT_DOUBLE_EQ(json["duration"].get<double>(), c.duration);
+        EXPECT_EQ(json["bitrate"], 1234567);
+        EXPECT_EQ(json["width"], 1920);
+        EXPECT_EQ(json["audioCount"], 1);
+        EXPECT_DOUBLE_EQ(json["videoStreams"][0]["bitrate"].get<double>(), c.videoBitrate);
+        EXPECT_EQ(json["videoStreams"][0]["frameRateNum"], c.rateNum);
+        EXPECT_EQ(json["audioStreams"][0]["sampleRate"], 44100);
     }
     if (!streamLocale.IsSet()) {
         GTEST_SKIP() << "no de_DE.UTF-8 C++ locale; only LC_NUMERIC was German";
