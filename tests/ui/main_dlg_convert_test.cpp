@@ -155,6 +155,28 @@ TEST_F(MainDlgConvertTest, AWholeRunFromTheWindow) {
     EXPECT_EQ(testsupport::ReadTextFile(proposed), "keep me");
 }
 
+// A profile that keeps the source's frame rate writes it into the converter's command line;
+// under a decimal-comma locale it must still read "25.000", or ffmpeg refuses it.
+TEST_F(MainDlgConvertTest, TheSourcesFrameRateReachesTheConverterUnderACommaLocale) {
+    m_app.WriteProductConfig(R"(<config><product>
+        <parameter name="CFG_PERMIT_EXTENSION_LIST" value="mkv"/>
+        <parameter name="CFG_RENAME_POSTFIX" value="_same"/>
+      </product><pfile>
+        <item title="Same rate" type="video">
+          <parameter name="extension" value="mkv"/>
+          <parameter name="videocompression" value="mpeg4"/>
+          <parameter name="framerate" value="original"/>
+        </item>
+      </pfile></config>)");
+    const testsupport::ScopedCommaLocale comma;
+    ASSERT_TRUE(comma.IsSet());
+    StartWith(Media("clip.mkv"), "Same rate");
+    Convert();
+    ASSERT_TRUE(TickUntil([] { return false; }));
+    EXPECT_EQ(Status(), "text 10026");
+    EXPECT_EQ(Output(), Media("clip_same.mkv"));
+}
+
 // A source whose data ends early still converts; the window says how much of it there was.
 TEST_F(MainDlgConvertTest, ASourceThatEndsEarlyFinishesAndSaysWhereItEnded) {
     const std::string whole = Media("whole.mkv");
