@@ -140,7 +140,7 @@ int CConvertProcess::Run() {
     }
     const int exitCode = m_pChild->Wait();
     // Ended from outside without a word of its own: its last line would be ffmpeg's chatter.
-    if (exitCode != 0 && IsSignalStatus(exitCode) && !m_bConverterSpokeLast && !m_bStopRequested) {
+    if (IsSignalStatus(exitCode) && !m_bConverterSpokeLast && !m_bStopRequested) {
         m_strLastErrorLine =
             "the converter was ended by " + CConverterResult::DescribeSignal(exitCode - 128);
     }

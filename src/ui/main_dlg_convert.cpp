@@ -136,6 +136,10 @@ void CMainDlg::SetRunning(bool bRunning) {
 }
 
 void CMainDlg::UpdateProgress() {
+    // While a start is under way the controller is the start thread's.
+    if (m_bStarting) {
+        return;
+    }
     const CConvertTask* pTask = m_controller.GetTask();
     if (pTask == nullptr) {
         return;
