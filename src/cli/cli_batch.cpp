@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <sched.h>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -104,6 +105,16 @@ std::string OwnPath() {
     return ec ? "brimvale-cli" : self.string();
 }
 
+// The cores this process may run on (taskset, a container's CPU set), not all the machine has.
+int UsableCores() {
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    if (sched_getaffinity(0, sizeof cpus, &cpus) == 0) {
+        return std::max(1, CPU_COUNT(&cpus));
+    }
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
 // One conversion slot: a controller of its own and the job it runs.
 struct Slot {
     std::unique_ptr<CConvertController> controller = std::make_unique<CConvertController>();
@@ -139,7 +150,7 @@ int CCliApp::RunBatch(const std::vector<std::string>& args) {
     }
 
     int nThreads = 0;
-    const int nCores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int nCores = UsableCores();
     int nSlots = CBatchPlan::ChooseJobCount(
         nCores, config->GetProfileParameter("videocompression", request.profile), nThreads);
     if (request.nJobs > 0) {
