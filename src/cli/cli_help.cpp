@@ -10,7 +10,7 @@ const char* CCliHelp::Overview() {
            "  command --profile TITLE SOURCE [OUTPUT]  show the converter command line, run "
            "nothing\n"
            "  convert --profile TITLE SOURCE [OUTPUT]  convert SOURCE; prints the output path\n"
-           "  batch --profile TITLE SOURCE_OR_FOLDER... convert many files, several at once\n"
+           "  batch --profile TITLE FILES_OR_FOLDERS   convert many files, several at once\n"
            "\n"
            "Without OUTPUT the output goes beside the source (or to the default output folder\n"
            "when that folder is not writable); an existing file is never overwritten.\n"

@@ -54,6 +54,8 @@ protected:
     bool TickUntilIdle(std::vector<std::string>& statuses) const {
         return QTest::qWaitFor(
             [&] {
+                // Before the tick too: a short run may end in the very tick after its start.
+                statuses.push_back(Status());
                 m_pDlg->OnTimer(CMainDlg::TIMER_PROGRESS);
                 statuses.push_back(Status());
                 return !m_pDlg->IsRunning();
