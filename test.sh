@@ -5,25 +5,30 @@
 #   ./test.sh --asan    also every test but the window's under AddressSanitizer and
 #                       UndefinedBehaviorSanitizer, the programs they launch included
 #   ./test.sh --german  also every test again under de_DE.UTF-8 (built when missing)
-# The flags combine (./test.sh --tsan --asan --german); in CI (CI=true) all three are always on.
+#   ./test.sh --package also the Debian package: its layout and lintian, and as root installed,
+#                       used by root and by nobody, and purged (scripts/package-test.sh)
+# The flags combine (./test.sh --tsan --asan --german); in CI (CI=true) all four are always on.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
 
 tsan=false
 asan=false
 german=false
+package=false
 if [ "${CI:-}" = "true" ]; then
     tsan=true
     asan=true
     german=true
+    package=true
 fi
 for arg in "$@"; do
     case "$arg" in
         --tsan) tsan=true ;;
         --asan) asan=true ;;
         --german) german=true ;;
+        --package) package=true ;;
         *)
-            echo "usage: $0 [--tsan] [--asan] [--german]" >&2
+            echo "usage: $0 [--tsan] [--asan] [--german] [--package]" >&2
             exit 2
             ;;
     esac
@@ -44,6 +49,10 @@ if $german; then
     fi
     LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8 ctest --test-dir build --output-on-failure -j"$(nproc)" \
         --timeout 300
+fi
+
+if $package; then
+    scripts/package-test.sh
 fi
 
 if $tsan; then
