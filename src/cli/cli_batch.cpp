@@ -158,6 +158,10 @@ int CCliApp::RunBatch(const std::vector<std::string>& args) {
         nThreads = std::max(1, nCores / nSlots);
     }
     nSlots = std::max(1, std::min<int>(nSlots, static_cast<int>(jobs.size())));
+    // One job at a time is one conversion alone: ffmpeg's own choice of threads, as for convert.
+    if (nSlots == 1) {
+        nThreads = 0;
+    }
 
     std::signal(SIGINT, OnBatchStopSignal);
     std::signal(SIGTERM, OnBatchStopSignal);
