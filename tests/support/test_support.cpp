@@ -11,6 +11,7 @@
 #include <fstream>
 #include <grp.h>
 #include <poll.h>
+#include <regex>
 #include <spawn.h>
 #include <sstream>
 #include <sys/wait.h>
@@ -455,6 +456,33 @@ bool MakeLongVideoWithAudio(const std::string& output, double seconds, const std
                              "sine=frequency=440:sample_rate=44100:duration=" + d, "-ac", "2",
                              "-shortest", "-c:v", "mpeg4", "-c:a", "mp2"},
                             output);
+}
+
+std::string ProductVersionFromCMakeLists() {
+    const std::string text = ReadTextFile(std::string(BRIMVALE_SOURCE_DIR) + "/CMakeLists.txt");
+    std::smatch match;
+    return std::regex_search(text, match, std::regex(R"(project\(brimvale\s+VERSION\s+([0-9.]+))"))
+               ? match[1].str()
+               : std::string();
+}
+
+std::string LibraryVersionsFromFfmpeg() {
+    const RunResult result = Run({"ffmpeg", "-hide_banner", "-version"});
+    // "libavformat    59. 27.100 / 59. 27.100": built against, then running with.
+    const std::regex line(R"((libav\w+)\s+\d+\.\s*\d+\.\s*\d+\s*/\s*(\d+)\.\s*(\d+)\.\s*(\d+))");
+    std::map<std::string, std::string> versions;
+    for (auto it = std::sregex_iterator(result.output.begin(), result.output.end(), line);
+         it != std::sregex_iterator(); ++it) {
+        versions[(*it)[1].str()] = (*it)[2].str() + "." + (*it)[3].str() + "." + (*it)[4].str();
+    }
+    std::string described;
+    for (const char* name : {"libavformat", "libavcodec", "libavutil"}) {
+        if (versions[name].empty()) {
+            return "";
+        }
+        described += (described.empty() ? "" : ", ") + std::string(name) + " " + versions[name];
+    }
+    return described;
 }
 
 } // namespace testsupport

@@ -176,4 +176,12 @@ bool MakeAudioOnly(const std::string& output, double seconds = 2.0);
 bool MakeLongVideoWithAudio(const std::string& output, double seconds = 60.0,
                             const std::string& size = "160x120");
 
+// The product's version as project(brimvale VERSION ...) in the top-level CMakeLists.txt has it,
+// read from the file itself; empty when it cannot be found.
+std::string ProductVersionFromCMakeLists();
+// "libavformat 59.27.100, libavcodec 59.37.100, libavutil 57.28.100": the libraries ffmpeg runs
+// with, from its "-version" text (the same shared libraries the programs load); empty when
+// ffmpeg cannot say.
+std::string LibraryVersionsFromFfmpeg();
+
 } // namespace testsupport
