@@ -71,6 +71,16 @@ TEST_F(BrimvaleCli, ExitStatusesTellTheReasons) {
     EXPECT_TRUE(text.exitCode == 5 || text.exitCode == 6) << text.output;
 }
 
+TEST_F(BrimvaleCli, VersionNamesTheProductAndTheLibrariesItRunsWith) {
+    const std::string version = testsupport::ProductVersionFromCMakeLists();
+    const std::string libraries = testsupport::LibraryVersionsFromFfmpeg();
+    ASSERT_FALSE(version.empty());
+    ASSERT_FALSE(libraries.empty());
+    const RunResult result = Cli({"--version"});
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_EQ(result.output, "brimvale-cli (Brimvale) " + version + "\n" + libraries + "\n");
+}
+
 TEST_F(BrimvaleCli, ListsTheProfilesWithTypeAndExtension) {
     const RunResult result = Cli({"profiles"});
     ASSERT_EQ(result.exitCode, 0) << result.output;
