@@ -150,6 +150,8 @@ pid_t Spawn(const std::vector<std::string>& argv, int outputFd, const SpawnOptio
     if (options.bOwnProcessGroup) {
         posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
         posix_spawnattr_setpgroup(&attr, 0);
+    } else if (options.bNewSession) {
+        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
     }
     pid_t pid = -1;
     const int rc = posix_spawnp(&pid, args.front().c_str(), &actions, &attr, Pointers(args).data(),

@@ -36,6 +36,8 @@ struct SpawnOptions {
     std::string workingDir{};       // empty: ours
     std::vector<std::string> env{}; // changes to our environment: "KEY=VALUE" sets, "KEY" removes
     bool bOwnProcessGroup = false;  // a group of its own, as the engine starts the converter
+    bool bNewSession = false; // a session (and group) of its own, without a controlling terminal;
+                              // not with bOwnProcessGroup
 };
 
 // Starts argv[0] (looked up on PATH when it holds no '/') with stdin on /dev/null and stdout and
