@@ -11,7 +11,6 @@
 #include <fstream>
 #include <grp.h>
 #include <poll.h>
-#include <regex>
 #include <spawn.h>
 #include <sstream>
 #include <sys/wait.h>
@@ -462,20 +461,34 @@ bool MakeLongVideoWithAudio(const std::string& output, double seconds, const std
 
 std::string ProductVersionFromCMakeLists() {
     const std::string text = ReadTextFile(std::string(BRIMVALE_SOURCE_DIR) + "/CMakeLists.txt");
-    std::smatch match;
-    return std::regex_search(text, match, std::regex(R"(project\(brimvale\s+VERSION\s+([0-9.]+))"))
-               ? match[1].str()
-               : std::string();
+    const size_t project = text.find("project(brimvale");
+    const size_t keyword = text.find("VERSION", project);
+    if (project == std::string::npos || keyword == std::string::npos) {
+        return "";
+    }
+    const size_t start = text.find_first_not_of(" \t", keyword + 7);
+    const size_t end = text.find_first_not_of("0123456789.", start);
+    return start == std::string::npos ? std::string() : text.substr(start, end - start);
 }
 
 std::string LibraryVersionsFromFfmpeg() {
     const RunResult result = Run({"ffmpeg", "-hide_banner", "-version"});
     // "libavformat    59. 27.100 / 59. 27.100": built against, then running with.
-    const std::regex line(R"((libav\w+)\s+\d+\.\s*\d+\.\s*\d+\s*/\s*(\d+)\.\s*(\d+)\.\s*(\d+))");
     std::map<std::string, std::string> versions;
-    for (auto it = std::sregex_iterator(result.output.begin(), result.output.end(), line);
-         it != std::sregex_iterator(); ++it) {
-        versions[(*it)[1].str()] = (*it)[2].str() + "." + (*it)[3].str() + "." + (*it)[4].str();
+    std::istringstream lines(result.output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const size_t slash = line.find('/');
+        if (line.rfind("libav", 0) != 0 || slash == std::string::npos) {
+            continue;
+        }
+        std::string version;
+        for (const char c : line.substr(slash + 1)) {
+            if (c != ' ') {
+                version += c;
+            }
+        }
+        versions[line.substr(0, line.find(' '))] = version;
     }
     std::string described;
     for (const char* name : {"libavformat", "libavcodec", "libavutil"}) {
