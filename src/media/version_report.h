@@ -6,7 +6,7 @@
 
 class CVersionReport {
 public:
-    // "59.27.100" from a number of avformat_version() and its kind (AV_VERSION_INT packing).
+    // "59.27.100" from a number as avformat_version() and its kin give it (AV_VERSION_INT).
     static std::string FormatLibraryVersion(unsigned version);
     // "libavformat 59.27.100, libavcodec 59.37.100, libavutil 57.28.100", as loaded now.
     static std::string DescribeLibraries();
