@@ -6,6 +6,8 @@
 #                                10-second sample
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
+# The build's progress stays quiet; the bootstrap's own messages (on stderr, such as what to
+# install as root) and the compiler's errors still show.
 scripts/bootstrap.sh >/dev/null
 app="$PWD/build/app"
 

@@ -14,6 +14,7 @@
 #include "media/convert_environment.h"
 #include "media/media_info.h"
 #include "media/media_probe.h"
+#include "media/version_report.h"
 #include "platform/file_util.h"
 #include "platform/shell_quote.h"
 
@@ -40,6 +41,10 @@ int CCliApp::Run(const std::vector<std::string>& args) {
     if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         std::fputs(CCliHelp::Overview(), args.empty() ? stderr : stdout);
         return args.empty() ? CLI_USAGE : CLI_OK;
+    }
+    if (args[0] == "--version") {
+        std::fputs(CVersionReport::GetText("brimvale-cli").c_str(), stdout);
+        return CLI_OK;
     }
     const std::string& command = args[0];
     const std::vector<std::string> rest(args.begin() + 1, args.end());

@@ -14,7 +14,8 @@ const char* CCliHelp::Overview() {
            "\n"
            "Without OUTPUT the output goes beside the source (or to the default output folder\n"
            "when that folder is not writable); an existing file is never overwritten.\n"
-           "'brimvale-cli COMMAND --help' tells more about one command.\n";
+           "'brimvale-cli COMMAND --help' tells more about one command; 'brimvale-cli --version'\n"
+           "prints Brimvale's version and that of the FFmpeg libraries it runs with.\n";
 }
 
 const char* CCliHelp::ForCommand(const std::string& command) {

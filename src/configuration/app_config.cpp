@@ -8,7 +8,7 @@ const char* const kSection = "convert";
 
 } // namespace
 
-CAppConfig::CAppConfig() : m_strConfigPath(CAppUtil::GetAppPath() + "/config/config.ini") {
+CAppConfig::CAppConfig() : m_strConfigPath(CAppUtil::GetSettingsFilePath()) {
     m_config.SetConfigFile(m_strConfigPath);
 }
 

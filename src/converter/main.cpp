@@ -2,12 +2,14 @@
 // ffmpeg with the translated options and keeps the output whole.
 #include "converter/ffmpeg_report.h"
 #include "converter/ffmpeg_supervisor.h"
+#include "converter/ffmpeg_version.h"
 #include "converter/input_guard.h"
 #include "converter/option_translator.h"
 #include "converter/output_verifier.h"
 #include "converter/partial_file_sweeper.h"
 #include "converter/temporary_output.h"
 #include "engine/converter_result.h"
+#include "media/version_report.h"
 #include "platform/file_util.h"
 
 #include <climits>
@@ -27,6 +29,7 @@ constexpr int EXIT_BAD_ARGUMENTS = 2;
 constexpr const char* HELP_TEXT =
     R"(Usage: convert [--dry-run] -i INPUT [OPTIONS...] OUTPUT
        convert --help
+       convert --version
 
 Runs ffmpeg ($BRIMVALE_FFMPEG, else the first ffmpeg on PATH) with the options translated from
 the older dialect. The output is the last argument.
@@ -64,6 +67,8 @@ SIGTERM, SIGINT and SIGHUP stop ffmpeg.
   --dry-run   print the ffmpeg argument vector, one per line, and exit; "<pid>" stands for the
               process id in the temporary name
   --help      print this text
+  --version   print Brimvale's version, the FFmpeg libraries' versions and the first line of
+              "ffmpeg -version" of the ffmpeg that would run
 
 Exit status: 0 when the output is in place; ffmpeg's status when it fails; 128 + N after a stop
 by signal N (143 for SIGTERM) or when signal N ended ffmpeg; 2 for bad arguments; 127 when
@@ -174,6 +179,12 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && (args.front() == "--help" || args.front() == "-h")) {
         fputs(HELP_TEXT, stdout);
+        return 0;
+    }
+    if (!args.empty() && args.front() == "--version") {
+        const std::string text = CVersionReport::GetText("convert") +
+                                 CFfmpegVersion::Describe(CFfmpegSupervisor::FindFfmpeg()) + "\n";
+        fputs(text.c_str(), stdout);
         return 0;
     }
     const bool bDryRun = !args.empty() && args.front() == "--dry-run";

@@ -125,3 +125,18 @@ std::string CAppUtil::GetUserStateFolder() {
     const std::string stateHome = AbsoluteEnv("XDG_STATE_HOME");
     return (!stateHome.empty() ? stateHome : HomeFolder() + "/.local/state") + "/brimvale";
 }
+
+std::string CAppUtil::GetSettingsFilePath() {
+    const std::string appConfig = GetAppPath() + "/config";
+    if (CFileUtil::GetIsDirectoryCanWrite(appConfig)) {
+        return appConfig + "/config.ini";
+    }
+    // The shipped file brings defaults such as the registry path; a user who already has a file
+    // keeps it. A failure here only shows at the first save, which logs why.
+    const std::string folder = GetUserConfigFolder();
+    const std::string path = folder + "/config.ini";
+    if (CFileUtil::CreateDirectories(folder)) {
+        CFileUtil::CopyFileIfAbsent(appConfig + "/config.ini", path);
+    }
+    return path;
+}

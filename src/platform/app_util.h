@@ -16,4 +16,9 @@ public:
     static std::string GetUserConfigFolder();
     // $XDG_STATE_HOME/brimvale (default ~/.local/state/brimvale).
     static std::string GetUserStateFolder();
+    // The window's settings file (last folders, last profile). A portable copy, whose config/
+    // folder we may write to, keeps it there as config/config.ini; otherwise (an installed copy)
+    // it is config.ini in GetUserConfigFolder(), made from the shipped config/config.ini the
+    // first time. The window, the CLI and the tests all ask here.
+    static std::string GetSettingsFilePath();
 };

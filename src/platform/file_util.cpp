@@ -208,3 +208,30 @@ bool CFileUtil::WriteFileAtomic(const std::string& path, const std::string& cont
     SyncFolder(folder);
     return true;
 }
+
+bool CFileUtil::CopyFileIfAbsent(const std::string& source, const std::string& target) {
+    if (GetIsFileExist(target)) {
+        return true;
+    }
+    std::string content;
+    if (FileName(target).empty() || !ReadWholeFile(source, content)) {
+        return false;
+    }
+    const std::string folder = ContainingFolder(target);
+    std::string temp;
+    const int fd = CreateTemporary(folder, FileName(target), temp);
+    if (fd < 0) {
+        return false;
+    }
+    bool ok = WriteAll(fd, content) && fsync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+    // link, unlike rename, fails on an existing name; the copy then simply was not needed.
+    if (ok && link(temp.c_str(), target.c_str()) != 0 && errno != EEXIST) {
+        ok = false;
+    }
+    unlink(temp.c_str());
+    if (ok) {
+        SyncFolder(folder);
+    }
+    return ok && GetIsFileExist(target);
+}

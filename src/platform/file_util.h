@@ -25,4 +25,8 @@ public:
     // so a reader sees either the old or the new content, never a half-written file. On failure
     // errno tells why.
     static bool WriteFileAtomic(const std::string& path, const std::string& content);
+    // Copies source to target unless target exists, through a temporary file linked into place:
+    // a reader sees no file or the whole copy, and a target made meanwhile (by another instance)
+    // is never replaced. True when target exists afterwards.
+    static bool CopyFileIfAbsent(const std::string& source, const std::string& target);
 };

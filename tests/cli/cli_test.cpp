@@ -1,4 +1,5 @@
 #include "platform/file_util.h"
+#include "platform/pro_config_util.h"
 #include "platform/shell_quote.h"
 #include "support/scoped_env.h"
 #include "support/test_support.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <set>
+#include <sys/stat.h>
 
 namespace {
 
@@ -67,6 +69,16 @@ TEST_F(BrimvaleCli, ExitStatusesTellTheReasons) {
     }
     const RunResult text = Cli({"probe", m_media.File("notes.mp4")});
     EXPECT_TRUE(text.exitCode == 5 || text.exitCode == 6) << text.output;
+}
+
+TEST_F(BrimvaleCli, VersionNamesTheProductAndTheLibrariesItRunsWith) {
+    const std::string version = testsupport::ProductVersionFromCMakeLists();
+    const std::string libraries = testsupport::LibraryVersionsFromFfmpeg();
+    ASSERT_FALSE(version.empty());
+    ASSERT_FALSE(libraries.empty());
+    const RunResult result = Cli({"--version"});
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_EQ(result.output, "brimvale-cli (Brimvale) " + version + "\n" + libraries + "\n");
 }
 
 TEST_F(BrimvaleCli, ListsTheProfilesWithTypeAndExtension) {
@@ -264,6 +276,64 @@ TEST_F(BrimvaleCli, AnUnreadableCatalogueEndsEveryCommandThatNeedsItWithOneLine)
     }
     EXPECT_EQ(testsupport::FileNamesIn(m_media.Path()),
               (std::set<std::string>{"clip.mkv", "silent.mkv", "tone.mp3", "notes.mp4"}));
+}
+
+} // namespace
+
+namespace {
+
+// The CLI takes the registry path from the settings file the window uses: the application
+// folder's in a copy the user may write to, the user's own otherwise. A conversion's mark lands
+// under that path, so the mark tells which file was read. As an ordinary user, since root may
+// write anywhere.
+TEST_F(BrimvaleCli, ConvertReadsTheSettingsFileTheWindowUses) {
+    const struct {
+        const char* name;
+        mode_t configMode;
+        bool bOwnFile; // the user has a settings file of their own
+        const char* regPath;
+    } cases[] = {
+        {"a writable copy", 0755, true, "Software\\Shipped"},
+        {"a read-only copy, first use", 0555, false, "Software\\Shipped"},
+        {"a read-only copy beside the user's file", 0555, true, "Software\\Mine"},
+    };
+    for (const auto& c : cases) {
+        TempDir work;
+        std::filesystem::create_directories(work.File("app/config"));
+        std::filesystem::create_directories(work.File("media"));
+        std::filesystem::create_symlink(kAppDir + "/convert", work.File("app/convert"));
+        std::filesystem::copy_file(kAppDir + "/config/pfile.cf", work.File("app/config/pfile.cf"));
+        testsupport::WriteTextFile(work.File("app/config/config.ini"),
+                                   "[convert]\nRegPath=Software\\Shipped\n");
+        if (c.bOwnFile) {
+            std::filesystem::create_directories(work.File("user/brimvale"));
+            testsupport::WriteTextFile(work.File("user/brimvale/config.ini"),
+                                       "[convert]\nRegPath=Software\\Mine\n");
+        }
+        std::filesystem::copy_file(m_media.File("clip.mkv"), work.File("media/clip.mkv"));
+        ScopedEnv env;
+        env.Set("BRIMVALE_APP_DIR", work.File("app").c_str());
+        env.Set("XDG_CONFIG_HOME", work.File("user").c_str());
+        env.Set("XDG_STATE_HOME", work.File("state").c_str());
+        chmod(work.File("app/config").c_str(), c.configMode);
+        const auto outcome = testsupport::AsUnprivilegedUser(
+            [&] {
+                const RunResult result = Cli(
+                    {"convert", "--profile", "MP3 audio 192 kbit/s", work.File("media/clip.mkv")});
+                return std::to_string(result.exitCode) + ": " + result.output;
+            },
+            {work.Path()});
+        chmod(work.File("app/config").c_str(), 0755);
+        ASSERT_TRUE(outcome.has_value()) << c.name;
+        EXPECT_TRUE(outcome->starts_with("0: ")) << c.name << ": " << *outcome;
+        CProConfigUtil registry;
+        registry.SetConfigFile(work.File("user/brimvale/registry.ini"));
+        EXPECT_NE(registry.GetPropertyValue(c.regPath, "OptCode"), "")
+            << c.name << ": " << testsupport::ReadTextFile(work.File("user/brimvale/registry.ini"));
+        EXPECT_EQ(testsupport::ReadTextFile(work.File("app/config/config.ini")),
+                  "[convert]\nRegPath=Software\\Shipped\n")
+            << c.name;
+    }
 }
 
 } // namespace

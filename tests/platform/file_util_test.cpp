@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -99,6 +100,52 @@ TEST(FileUtil, ReadWholeFileKeepsEveryByteAndRefusesFolders) {
     EXPECT_EQ(read, content);
     EXPECT_FALSE(CFileUtil::ReadWholeFile(dir.Path(), read));
     EXPECT_FALSE(CFileUtil::ReadWholeFile(dir.File("none"), read));
+}
+
+// The first use of a per-user settings file: the shipped one is copied in whole, and a file that
+// is there already (the user's own, or another instance's copy) is never replaced.
+TEST(FileUtil, CopyFileIfAbsentCopiesOnlyWhenTheTargetIsMissing) {
+    const struct {
+        const char* name;
+        const char* source; // nullptr: there is none
+        const char* target; // before; nullptr: there is none
+        bool bResult;
+        const char* after; // the target afterwards; nullptr: there is none
+    } cases[] = {
+        {"no target yet", "[convert]\nRegPath=R\n", nullptr, true, "[convert]\nRegPath=R\n"},
+        {"an empty source", "", nullptr, true, ""},
+        {"a target already there", "shipped", "mine", true, "mine"},
+        {"an empty target already there", "shipped", "", true, ""},
+        {"no source", nullptr, nullptr, false, nullptr},
+        {"no source, a target already there", nullptr, "mine", true, "mine"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        std::filesystem::create_directories(dir.File("shipped"));
+        std::filesystem::create_directories(dir.File("user"));
+        if (c.source != nullptr) {
+            WriteTextFile(dir.File("shipped/config.ini"), c.source);
+        }
+        if (c.target != nullptr) {
+            WriteTextFile(dir.File("user/config.ini"), c.target);
+        }
+        EXPECT_EQ(CFileUtil::CopyFileIfAbsent(dir.File("shipped/config.ini"),
+                                              dir.File("user/config.ini")),
+                  c.bResult)
+            << c.name;
+        EXPECT_EQ(testsupport::FileNamesIn(dir.File("user")),
+                  c.after != nullptr ? std::set<std::string>{"config.ini"}
+                                     : std::set<std::string>{})
+            << c.name;
+        if (c.after != nullptr) {
+            EXPECT_EQ(ReadTextFile(dir.File("user/config.ini")), c.after) << c.name;
+        }
+    }
+    TempDir dir;
+    WriteTextFile(dir.File("config.ini"), "x");
+    EXPECT_FALSE(
+        CFileUtil::CopyFileIfAbsent(dir.File("config.ini"), dir.File("missing/config.ini")));
+    EXPECT_FALSE(CFileUtil::CopyFileIfAbsent(dir.File("config.ini"), dir.File("folder/")));
 }
 
 class WriteFileAtomic : public ::testing::Test {

@@ -149,6 +149,8 @@ pid_t Spawn(const std::vector<std::string>& argv, int outputFd, const SpawnOptio
     if (options.bOwnProcessGroup) {
         posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
         posix_spawnattr_setpgroup(&attr, 0);
+    } else if (options.bNewSession) {
+        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
     }
     pid_t pid = -1;
     const int rc = posix_spawnp(&pid, args.front().c_str(), &actions, &attr, Pointers(args).data(),
@@ -455,6 +457,47 @@ bool MakeLongVideoWithAudio(const std::string& output, double seconds, const std
                              "sine=frequency=440:sample_rate=44100:duration=" + d, "-ac", "2",
                              "-shortest", "-c:v", "mpeg4", "-c:a", "mp2"},
                             output);
+}
+
+std::string ProductVersionFromCMakeLists() {
+    const std::string text = ReadTextFile(std::string(BRIMVALE_SOURCE_DIR) + "/CMakeLists.txt");
+    const size_t project = text.find("project(brimvale");
+    const size_t keyword = text.find("VERSION", project);
+    if (project == std::string::npos || keyword == std::string::npos) {
+        return "";
+    }
+    const size_t start = text.find_first_not_of(" \t", keyword + 7);
+    const size_t end = text.find_first_not_of("0123456789.", start);
+    return start == std::string::npos ? std::string() : text.substr(start, end - start);
+}
+
+std::string LibraryVersionsFromFfmpeg() {
+    const RunResult result = Run({"ffmpeg", "-hide_banner", "-version"});
+    // "libavformat    59. 27.100 / 59. 27.100": built against, then running with.
+    std::map<std::string, std::string> versions;
+    std::istringstream lines(result.output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const size_t slash = line.find('/');
+        if (line.rfind("libav", 0) != 0 || slash == std::string::npos) {
+            continue;
+        }
+        std::string version;
+        for (const char c : line.substr(slash + 1)) {
+            if (c != ' ') {
+                version += c;
+            }
+        }
+        versions[line.substr(0, line.find(' '))] = version;
+    }
+    std::string described;
+    for (const char* name : {"libavformat", "libavcodec", "libavutil"}) {
+        if (versions[name].empty()) {
+            return "";
+        }
+        described += (described.empty() ? "" : ", ") + std::string(name) + " " + versions[name];
+    }
+    return described;
 }
 
 } // namespace testsupport

@@ -36,6 +36,8 @@ struct SpawnOptions {
     std::string workingDir{};       // empty: ours
     std::vector<std::string> env{}; // changes to our environment: "KEY=VALUE" sets, "KEY" removes
     bool bOwnProcessGroup = false;  // a group of its own, as the engine starts the converter
+    bool bNewSession = false; // a session (and group) of its own, without a controlling terminal;
+                              // not with bOwnProcessGroup
 };
 
 // Starts argv[0] (looked up on PATH when it holds no '/') with stdin on /dev/null and stdout and
@@ -175,5 +177,13 @@ bool MakeAudioOnly(const std::string& output, double seconds = 2.0);
 // of runs that must still be going when the test looks.
 bool MakeLongVideoWithAudio(const std::string& output, double seconds = 60.0,
                             const std::string& size = "160x120");
+
+// The product's version as project(brimvale VERSION ...) in the top-level CMakeLists.txt has it,
+// read from the file itself; empty when it cannot be found.
+std::string ProductVersionFromCMakeLists();
+// "libavformat 59.27.100, libavcodec 59.37.100, libavutil 57.28.100": the libraries ffmpeg runs
+// with, from its "-version" text (the same shared libraries the programs load); empty when
+// ffmpeg cannot say.
+std::string LibraryVersionsFromFfmpeg();
 
 } // namespace testsupport

@@ -1,5 +1,6 @@
 #include "app_folder.h"
 
+#include "platform/app_util.h"
 #include "platform/encode_proxy.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +43,10 @@ std::string CAppFolder::ConfigFile(const std::string& name) const {
     return Path() + "/config/" + name;
 }
 
+std::string CAppFolder::SettingsFile() {
+    return CAppUtil::GetSettingsFilePath();
+}
+
 void CAppFolder::WriteProductConfig(const std::string& xml) const {
     EXPECT_EQ(CEncodeProxy().Encode(xml, ConfigFile("pfile.cf")), 0);
 }
@@ -66,7 +71,7 @@ void CAppFolder::WriteLanguage(const std::map<int, std::string>& texts) const {
 }
 
 void CAppFolder::WriteSettings(const std::string& ini) const {
-    testsupport::WriteTextFile(ConfigFile("config.ini"), ini);
+    testsupport::WriteTextFile(SettingsFile(), ini);
 }
 
 void CAppFolder::UseShippedConverter() const {

@@ -15,6 +15,8 @@ public:
 
     const std::string& Path() const { return m_dir.Path(); }
     std::string ConfigFile(const std::string& name) const;
+    // Where the window keeps its settings here, by the rule the window itself follows.
+    static std::string SettingsFile();
 
     // <config> XML of the product configuration; written encoded as config/pfile.cf.
     void WriteProductConfig(const std::string& xml) const;

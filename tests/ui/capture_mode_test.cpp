@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <future>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -38,9 +39,10 @@ struct CaptureRun {
                                    m_dir.File("app/config/pfile.cf"));
         m_source = name;
     }
-    std::string LastSourceDirectory() const {
+    std::string
+    LastSourceDirectory(const std::string& settingsFile = "app/config/config.ini") const {
         CProConfigUtil settings;
-        settings.SetConfigFile(m_dir.File("app/config/config.ini"));
+        settings.SetConfigFile(m_dir.File(settingsFile));
         return settings.GetPropertyValue("convert", "LastSourceDirectory");
     }
 
@@ -96,6 +98,38 @@ TEST(CaptureModeTest, TheProgramCapturesItselfAndExits) {
     // The source named on the command line was taken, as a dropped one is.
     EXPECT_EQ(withSource.LastSourceDirectory(), withSource.m_dir.File("media"));
     EXPECT_EQ(lower.LastSourceDirectory(), "");
+}
+
+// An installed copy the user cannot write to: the window keeps the source's folder in the user's
+// own settings file, made from the shipped one, and leaves the application folder as it was. As
+// an ordinary user, since root may write anywhere. A second run finds the file as the first left
+// it, not made afresh.
+TEST(CaptureModeTest, AReadOnlyAppFolderKeepsTheSettingsInTheUsersOwnFile) {
+    const std::string shipped = "[convert]\nRegPath=Software\\Brimvale\\Converter\n";
+    const std::string userFile = "user-config/brimvale/config.ini";
+    CaptureRun run("shot.png");
+    run.GiveSource("clip.mkv");
+    testsupport::WriteTextFile(run.m_dir.File("app/config/config.ini"), shipped);
+    const auto before = testsupport::FolderContents(run.m_dir.File("app/config"));
+    const auto runAsUser = [&run] {
+        chmod(run.m_dir.File("app/config").c_str(), 0555);
+        const auto status = testsupport::AsUnprivilegedUser(
+            [&run] { return std::to_string(run.Start().exitCode); }, {run.m_dir.Path()});
+        chmod(run.m_dir.File("app/config").c_str(), 0755);
+        return status;
+    };
+
+    EXPECT_EQ(runAsUser(), "0");
+    EXPECT_EQ(run.LastSourceDirectory(userFile), run.m_dir.File("media"));
+    CProConfigUtil settings;
+    settings.SetConfigFile(run.m_dir.File(userFile));
+    EXPECT_EQ(settings.GetPropertyValue("convert", "RegPath"), "Software\\Brimvale\\Converter");
+    EXPECT_EQ(testsupport::FolderContents(run.m_dir.File("app/config")), before);
+
+    run.m_source.clear();
+    EXPECT_EQ(runAsUser(), "0");
+    EXPECT_EQ(run.LastSourceDirectory(userFile), run.m_dir.File("media"));
+    EXPECT_EQ(testsupport::FolderContents(run.m_dir.File("app/config")), before);
 }
 
 } // namespace

@@ -107,7 +107,7 @@ protected:
     // Changes when the settings file is written once, since a save renames a new file in.
     ino_t SettingsFileId() const {
         struct stat info {};
-        return ::stat(m_app.ConfigFile("config.ini").c_str(), &info) == 0 ? info.st_ino : 0;
+        return ::stat(m_app.SettingsFile().c_str(), &info) == 0 ? info.st_ino : 0;
     }
 
     CAppFolder m_app;
@@ -128,7 +128,7 @@ TEST_F(MainDlgCommandsTest, OnlyPermittedExtensionsAreAccepted) {
     };
     for (const auto& c : cases) {
         m_desktop = CFakeDesktop();
-        std::filesystem::remove(m_app.ConfigFile("config.ini"));
+        std::filesystem::remove(m_app.SettingsFile());
         const std::string path = Media(std::string("src/") + c.name);
         testsupport::WriteTextFile(path, "x");
         Start();
@@ -141,7 +141,7 @@ TEST_F(MainDlgCommandsTest, OnlyPermittedExtensionsAreAccepted) {
         ASSERT_EQ(m_desktop.m_messageDlgs.size(), c.bAccepted ? 0u : 1u) << c.name;
         if (!c.bAccepted) {
             EXPECT_EQ(Output(), "");
-            EXPECT_FALSE(std::filesystem::exists(m_app.ConfigFile("config.ini")));
+            EXPECT_FALSE(std::filesystem::exists(m_app.SettingsFile()));
             const CFakeDesktop::MessageDlgShown& refusal = m_desktop.m_messageDlgs[0];
             EXPECT_EQ(refusal.title, "text 10030");
             EXPECT_EQ(refusal.message, "text 10031");
@@ -261,7 +261,7 @@ TEST_F(MainDlgCommandsTest, ADropTakesTheFirstExistingFile) {
         {{Media("other"), Media("in")}, ""},
     };
     for (const auto& c : cases) {
-        std::filesystem::remove(m_app.ConfigFile("config.ini"));
+        std::filesystem::remove(m_app.SettingsFile());
         Start();
         Drop(c.dropped);
         EXPECT_EQ(Source(), c.taken) << c.dropped.size() << " dropped";
