@@ -2,7 +2,7 @@
 # How much faster `brimvale-cli batch` converts many files than converting them one after
 # another with `brimvale-cli convert`, on all cores and on two (taskset -c 0,1). Runs are
 # interleaved, the order alternating, so both sides see the same machine load.
-#   bench/batch_vs_sequential.sh [ROUNDS] [FILES]      (defaults 3 and 20)
+#   bench/batch_vs_sequential.sh [ROUNDS] [FILES] [CORES]   (defaults 3, 20, "all two")
 # Prints the median wall times, their ratio batch/sequential and the batch's peak memory (the
 # resident memory of all its processes together, sampled every 0.1 s).
 set -euo pipefail
@@ -11,6 +11,7 @@ export LC_ALL=C
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 rounds=${1:-3}
 files=${2:-20}
+core_sets=${3:-all two}
 profile="MP4 H.264"
 
 "$root/scripts/bootstrap.sh" >/dev/null
@@ -63,7 +64,7 @@ run_sequential() {
 export -f run_batch run_sequential
 export cli profile work
 
-for cores in all two; do
+for cores in $core_sets; do
     pin=()
     [ "$cores" = two ] && pin=(taskset -c "0,1")
     : >"$work/batch.$cores"
@@ -82,7 +83,7 @@ done
 
 echo
 echo "$files clips of 10 s at 720p, profile \"$profile\", $rounds rounds, medians ($(nproc) cores here):"
-for cores in all two; do
+for cores in $core_sets; do
     batch=$(cut -d' ' -f1 "$work/batch.$cores" | median)
     sequential=$(cut -d' ' -f1 "$work/sequential.$cores" | median)
     peak=$(cut -d' ' -f2 "$work/batch.$cores" | median)
