@@ -73,6 +73,16 @@ protected:
         return path;
     }
 
+    // A source the probe takes long to read: libavformat scans the zeros after a short MPEG
+    // stream for the next start code, on and on.
+    std::string MakeSlowSource() const {
+        const std::string path = Media("slow.mpg");
+        EXPECT_TRUE(testsupport::MakeMediaFixture(
+            {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=25:duration=1", "-f", "mpeg"}, path));
+        std::filesystem::resize_file(path, 1ULL << 40);
+        return path;
+    }
+
     std::string Media(const std::string& name) const { return m_media.File(name); }
     QWidget* Control(int nId) const { return m_pDlg->GetControl(nId); }
     QLineEdit* Edit(int nId) const { return qobject_cast<QLineEdit*>(Control(nId)); }
@@ -312,12 +322,7 @@ TEST_F(MainDlgConvertTest, AProfileThatDoesNotExistIsRefusedByName) {
 // The start reads the source off the window's thread: a source that takes long to read leaves
 // the window free, the button says Stop, and Stop ends the start before any converter runs.
 TEST_F(MainDlgConvertTest, AStopDuringASlowStartEndsItAndTheWindowStaysFree) {
-    const std::string slow = Media("slow.mpg");
-    ASSERT_TRUE(testsupport::MakeMediaFixture(
-        {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=25:duration=1", "-f", "mpeg"}, slow));
-    // libavformat scans the zeros after the stream for the next start code, on and on.
-    std::filesystem::resize_file(slow, 1ULL << 40);
-    StartWith(slow, kQuickProfile);
+    StartWith(MakeSlowSource(), kQuickProfile);
     Click();
     EXPECT_TRUE(m_pDlg->IsStarting());
     EXPECT_TRUE(m_pDlg->IsRunning());
@@ -335,11 +340,7 @@ TEST_F(MainDlgConvertTest, AStopDuringASlowStartEndsItAndTheWindowStaysFree) {
 
 // Convert pressed again while a stopped start still winds down starts anew once it is gone.
 TEST_F(MainDlgConvertTest, ConvertRightAfterAStoppedStartStartsAgain) {
-    const std::string slow = Media("slow.mpg");
-    ASSERT_TRUE(testsupport::MakeMediaFixture(
-        {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=25:duration=1", "-f", "mpeg"}, slow));
-    std::filesystem::resize_file(slow, 1ULL << 40);
-    StartWith(slow, kQuickProfile);
+    StartWith(MakeSlowSource(), kQuickProfile);
     Click();
     Click();
     m_pDlg->OnDropFiles({Media("clip.mkv")});
