@@ -1,19 +1,25 @@
 #include "engine/command_line_builder.h"
 
 #include "engine/avs_script.h"
+#include "media/audio_encoder_rates.h"
 #include "media/convert_environment.h"
 #include "platform/file_util.h"
 #include "platform/string_builder.h"
 #include "platform/string_util.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 namespace {
 
 constexpr const char* PAD_COLOUR = "000000";
 // The longest file name, in bytes, that Linux file systems take (NAME_MAX).
 constexpr size_t MAX_FILE_NAME = 255;
+// Audio channels and sample rates written "at most N" follow the source up to N.
+constexpr std::string_view AT_MOST = "at most ";
 
 std::string FormatInt(int nValue) {
     return std::to_string(nValue);
@@ -186,27 +192,100 @@ std::string InterlaceOption(const CMediaInfo& media, const CProfileParams& param
     return "";
 }
 
+// The whole text as a positive decimal number, read without the locale; 0 when it is not one.
+int ParsePositive(std::string_view text) {
+    int nValue = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), nValue);
+    return error == std::errc() && end == text.data() + text.size() && nValue > 0 ? nValue : 0;
+}
+
+// N of an "at most N" value; 0 for a plain value.
+int AtMostLimit(const std::string& value) {
+    return value.starts_with(AT_MOST)
+               ? ParsePositive(std::string_view(value).substr(AT_MOST.size()))
+               : 0;
+}
+
+// The source's channel count up to the limit; the limit when the source's count is unknown.
+int ChooseChannels(const CMediaInfo& media, int nLimit) {
+    const int nSource = ParsePositive(media.GetAudioChannels(0));
+    return nSource > 0 ? std::min(nSource, nLimit) : nLimit;
+}
+
+// The source's rate when the encoder takes it, else the next rate up that it takes, as long as
+// that stays within the limit; otherwise the limit itself. An encoder that names no rates takes
+// any.
+int ChooseSampleRate(const CMediaInfo& media, const std::string& encoder, int nLimit) {
+    const int nSource = ParsePositive(media.GetAudioSampleRate(0));
+    if (nSource == 0) {
+        return nLimit;
+    }
+    const std::vector<int> rates = CAudioEncoderRates::GetSupportedRates(encoder);
+    if (rates.empty()) {
+        return std::min(nSource, nLimit);
+    }
+    const auto next = std::lower_bound(rates.begin(), rates.end(), nSource);
+    return next != rates.end() && *next <= nLimit ? *next : nLimit;
+}
+
+// "160k" times nChannels / nLimit in the same unit ("80k"); a text in any other form as it is.
+std::string ScaleBitrate(const std::string& bitrate, int nChannels, int nLimit) {
+    std::string_view digits = bitrate;
+    std::string_view unit;
+    if (digits.ends_with('k') || digits.ends_with('K')) {
+        unit = digits.substr(digits.size() - 1);
+        digits.remove_suffix(1);
+    }
+    unsigned long long value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    unsigned long long scaled = 0;
+    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() ||
+        __builtin_mul_overflow(value, static_cast<unsigned>(nChannels), &scaled)) {
+        return bitrate;
+    }
+    return std::to_string(scaled / static_cast<unsigned>(nLimit)) + std::string(unit);
+}
+
+// The -ab value, empty for none. A fixed bit rate shrinks with the channels when the source has
+// fewer than the "at most" limit, so that mono gets as many bits per channel as stereo does.
+std::string AudioBitrate(const CMediaInfo& media, const std::string& bitrate, int nChannels,
+                         int nChannelLimit) {
+    if (bitrate.empty() || bitrate == "default") {
+        return "";
+    }
+    if (bitrate == "original") {
+        return media.GetAudioBitrate(0);
+    }
+    return nChannels < nChannelLimit ? ScaleBitrate(bitrate, nChannels, nChannelLimit) : bitrate;
+}
+
+std::string AudioSampleRate(const CMediaInfo& media, const CProfileParams& params) {
+    const int nLimit = AtMostLimit(params.m_audioFrequency);
+    return nLimit > 0 ? FormatInt(ChooseSampleRate(media, params.m_audioFormat, nLimit))
+                      : ValueOrSource(params.m_audioFrequency, media.GetAudioSampleRate(0));
+}
+
 void AddAudioOptions(CPieceWriter& writer, const CMediaInfo& media, const CProfileParams& params,
                      bool bScriptUsed) {
     if (params.m_disableAudio || (media.m_audioCount <= 0 && !bScriptUsed)) {
         writer.AddOption("-an");
         return;
     }
-    if (!params.m_audioBitrate.empty() && params.m_audioBitrate != "default") {
-        const std::string bitrate =
-            params.m_audioBitrate == "original" ? media.GetAudioBitrate(0) : params.m_audioBitrate;
-        if (!bitrate.empty()) {
-            writer.AddOption("-ab", bitrate);
-        }
+    // The bit rate depends on the channel count, so that is chosen first.
+    const int nChannelLimit = AtMostLimit(params.m_audioChannels);
+    const int nChannels = nChannelLimit > 0 ? ChooseChannels(media, nChannelLimit) : 0;
+    const std::string channels =
+        nChannelLimit > 0 ? FormatInt(nChannels)
+                          : ValueOrSource(params.m_audioChannels, media.GetAudioChannels(0));
+    if (const std::string bitrate =
+            AudioBitrate(media, params.m_audioBitrate, nChannels, nChannelLimit);
+        !bitrate.empty()) {
+        writer.AddOption("-ab", bitrate);
     }
-    if (const std::string channels =
-            ValueOrSource(params.m_audioChannels, media.GetAudioChannels(0));
-        !channels.empty()) {
+    if (!channels.empty()) {
         writer.AddOption("-ac", channels);
     }
-    if (const std::string rate =
-            ValueOrSource(params.m_audioFrequency, media.GetAudioSampleRate(0));
-        !rate.empty()) {
+    if (const std::string rate = AudioSampleRate(media, params); !rate.empty()) {
         writer.AddOption("-ar", rate);
     }
     if (!params.m_audioFormat.empty()) {

@@ -268,6 +268,73 @@ TEST_F(CommandLineBuilder, OptionRules) {
     }
 }
 
+// "at most" follows the source's channels and sample rate up to a limit, within the rates the
+// encoder takes, and gives fewer channels a proportionally lower bit rate.
+TEST_F(CommandLineBuilder, AtMostFollowsTheSourceSound) {
+    const struct {
+        const char* name;
+        int sourceChannels; // 0: unknown
+        int sourceRate;     // 0: unknown
+        const char* encoder;
+        const char* bitrate;
+        const char* channels;
+        const char* rate;
+        const char* audio;
+    } cases[] = {
+        {"mono keeps mono at half the bit rate", 1, 44100, "aac", "160k", "at most 2",
+         "at most 48000", "-ab 80k -ac 1 -ar 44100"},
+        {"5.1 becomes stereo", 6, 48000, "aac", "160k", "at most 2", "at most 48000",
+         "-ab 160k -ac 2 -ar 48000"},
+        {"a rate the encoder refuses moves up", 2, 37800, "aac", "160k", "at most 2",
+         "at most 48000", "-ab 160k -ac 2 -ar 44100"},
+        {"a rate above the limit comes down to it", 2, 96000, "aac", "160k", "at most 2",
+         "at most 48000", "-ab 160k -ac 2 -ar 48000"},
+        {"nothing the encoder takes above the source", 2, 88200, "libmp3lame", "192k", "at most 2",
+         "at most 48000", "-ab 192k -ac 2 -ar 48000"},
+        {"a low rate the encoder takes", 1, 11025, "libmp3lame", "192k", "at most 2",
+         "at most 48000", "-ab 96k -ac 1 -ar 11025"},
+        {"Opus stays at its fixed rate", 1, 44100, "libopus", "128k", "at most 2", "48000",
+         "-ab 64k -ac 1 -ar 48000"},
+        {"the next Opus rate up", 2, 44100, "libopus", "128k", "at most 2", "at most 48000",
+         "-ab 128k -ac 2 -ar 48000"},
+        {"an encoder without a rate list takes any", 1, 37800, "libvorbis", "", "at most 2",
+         "at most 48000", "-ac 1 -ar 37800"},
+        {"an unknown encoder takes any", 2, 37800, "nosuchcodec", "", "at most 2", "at most 48000",
+         "-ac 2 -ar 37800"},
+        {"unknown source values give the limits", 0, 0, "aac", "160k", "at most 2", "at most 48000",
+         "-ab 160k -ac 2 -ar 48000"},
+        {"the source's bit rate is never scaled", 1, 44100, "libmp3lame", "original", "at most 2",
+         "at most 48000", "-ab 96000 -ac 1 -ar 44100"},
+        {"a bit rate in bits", 1, 44100, "aac", "128000", "at most 2", "at most 48000",
+         "-ab 64000 -ac 1 -ar 44100"},
+        {"capital K", 1, 44100, "aac", "160K", "at most 2", "at most 48000",
+         "-ab 80K -ac 1 -ar 44100"},
+        {"a bit rate in another form stays", 1, 44100, "aac", "0.5M", "at most 2", "at most 48000",
+         "-ab 0.5M -ac 1 -ar 44100"},
+        {"fixed channels keep the bit rate", 1, 44100, "aac", "160k", "2", "at most 48000",
+         "-ab 160k -ac 2 -ar 44100"},
+        {"the form is written in small letters", 1, 44100, "aac", "160k", "At most 2",
+         "at most 48000", "-ab 160k -ac At most 2 -ar 44100"},
+    };
+    for (const auto& c : cases) {
+        CMediaInfo media = Clip();
+        CAudioStreamInfo& audio = *media.m_audioStreams[0];
+        audio.m_bitrate = 96000.0;
+        audio.m_channels = c.sourceChannels;
+        audio.m_sampleRate = c.sourceRate;
+        const CProfileParams params = Profile("audio", {{"audioformat", c.encoder},
+                                                        {"audiobitrate", c.bitrate},
+                                                        {"audiochannels", c.channels},
+                                                        {"audiofrequency", c.rate}});
+        std::string destination = "/out/clip.m4a";
+        EXPECT_EQ(CCommandLineBuilder::BuildCommandLine(media, destination, params).m_strText,
+                  Expected("/videos/clip.mpg",
+                           std::string(c.audio) + " -acodec " + c.encoder + " -vn -y",
+                           "/out/clip.m4a"))
+            << c.name;
+    }
+}
+
 // The window runs under the user's locale; ffmpeg refuses the "-r 25,000" of a German one.
 TEST_F(CommandLineBuilder, TheSourceFrameRateKeepsItsPointUnderACommaLocale) {
     const testsupport::ScopedCommaLocale commaLocale;
