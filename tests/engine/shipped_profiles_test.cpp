@@ -1,5 +1,6 @@
 // Every shipped profile converts a short sample through the controller and the real converter,
-// and the output holds what the profile promises.
+// and the output holds what the profile promises; the default profile's sound follows the
+// source's.
 #include "configuration/product_config.h"
 #include "engine/convert_controller.h"
 #include "engine_app_fixture.h"
@@ -81,6 +82,41 @@ TEST_P(ShippedProfile, ConvertsASampleIntoWhatItPromises) {
     }
     if (!picture) {
         EXPECT_NEAR(output.m_duration, 2.0, 0.5);
+    }
+}
+
+// The default profile keeps a mono source mono and a sample rate AAC takes, instead of turning
+// every source into 48 kHz stereo.
+class DefaultProfileSound : public EngineAppTest {};
+
+TEST_F(DefaultProfileSound, FollowsTheSourceUpToStereoAt48kHz) {
+    const struct {
+        const char* channels;
+        const char* rate;
+        const char* track; // codec, sample rate, channels as ffprobe gives them
+    } cases[] = {
+        {"1", "44100", "aac,44100,1"},
+        {"2", "48000", "aac,48000,2"},
+    };
+    for (const auto& c : cases) {
+        const std::string name = std::string(c.channels) + "-" + c.rate;
+        const std::string source = m_media.File(name + ".mkv");
+        ASSERT_TRUE(testsupport::MakeMediaFixture(
+            {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=1", "-f", "lavfi", "-i",
+             std::string("sine=frequency=440:duration=1:sample_rate=") + c.rate, "-ac", c.channels,
+             "-shortest"},
+            source));
+        CConvertController controller;
+        std::string destination = m_media.File(name + ".mp4");
+        ASSERT_EQ(controller.StartConversion(source, destination, "MP4 H.264", 1), 0);
+        ASSERT_TRUE(WaitUntilFinished(*controller.GetTask()));
+        ASSERT_TRUE(controller.GetTask()->IsSucceeded())
+            << controller.GetTask()->GetLastErrorLine();
+
+        const testsupport::RunResult probe = testsupport::Run(
+            {"ffprobe", "-v", "error", "-select_streams", "a", "-show_entries",
+             "stream=codec_name,sample_rate,channels", "-of", "csv=p=0", destination});
+        EXPECT_EQ(probe.output, std::string(c.track) + "\n") << name;
     }
 }
 
