@@ -1,0 +1,152 @@
+#!/usr/bin/env bash
+# Brimvale's video profiles against their counterparts among HandBrakeCLI's built-in presets, on
+# two generated 1080p30 sources (bench/media_bench.sh): each profile through `brimvale-cli
+# convert` and its preset through HandBrakeCLI, interleaved over rounds with the order
+# alternating, so both see the same machine load.
+#   bench/profiles_vs_peer.sh [-r ROUNDS] [-t SECONDS] [-p TITLE_PATTERN]   (3 rounds, 30 s)
+# Prints, as a Markdown table a source, the medians of wall and CPU time, the file size,
+# SSIM and PSNR against the source scaled to the output's size, and the ratios Brimvale/peer;
+# for the H.264 profiles on the natural source whether they meet the catalogue's targets:
+# SSIM at least the peer's minus 0.0005, size at most the peer's, wall time at most 0.6 x.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+rounds=3 seconds=30 pattern=.
+while getopts "r:t:p:" flag; do
+    case $flag in
+        r) rounds=$OPTARG ;;
+        t) seconds=$OPTARG ;;
+        p) pattern=$OPTARG ;;
+        *) sed -n '2,10p' "$0" >&2; exit 2 ;;
+    esac
+done
+
+# HandBrakeCLI is a peer to measure against, not a dependency of Brimvale: it is installed for
+# this benchmark only, from Debian's archive.
+if ! command -v HandBrakeCLI >/dev/null; then
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "bench: needs HandBrakeCLI; as root: apt-get install handbrake-cli" >&2
+        exit 2
+    fi
+    apt-get update -qq && apt-get install -y -qq --no-install-recommends handbrake-cli >/dev/null
+fi
+
+"$root/scripts/bootstrap.sh" >/dev/null
+cli="$root/build/app/brimvale-cli"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state"
+# shellcheck source=bench/media_bench.sh
+. "$root/bench/media_bench.sh"
+
+# Profile title | the peer's preset | extra peer options | the peer's file extension | encoder.
+# The peer has no MOV output and no preset without sound: "MOV H.264" is held against the MP4
+# preset, "video only" against it with the sound left out (-a none).
+all_pairs=(
+    "MP4 H.264|Fast 1080p30||mp4|h264"
+    "MP4 H.264 720p (AAC)|Fast 720p30||mp4|h264"
+    "MP4 H.264 1080p (AAC)|Fast 1080p30||mp4|h264"
+    "Phone MP4 H.264 480p (AAC)|Android 480p30||mp4|h264"
+    "Tablet MP4 H.264 720p (AAC)|Android 720p30||mp4|h264"
+    "MP4 H.264 video only (no sound)|Fast 1080p30|-a none|mp4|h264"
+    "MKV H.264 (AAC)|H.264 MKV 1080p30||mkv|h264"
+    "MOV H.264 (AAC)|Fast 1080p30||mp4|h264"
+    "MP4 H.265 (AAC)|H.265 MKV 1080p30||mkv|h265"
+    "WebM VP9 (Opus)|VP9 MKV 1080p30||mkv|vp9"
+)
+pairs=()
+for pair in "${all_pairs[@]}"; do
+    grep -qE -- "$pattern" <<<"${pair%%|*}" && pairs+=("$pair")
+done
+[ ${#pairs[@]} -gt 0 ] || { echo "bench: no profile matches $pattern" >&2; exit 2; }
+
+extension_of() {
+    "$cli" profiles | awk -F '\t' -v t="$1" '$1 == t { print $3 }'
+}
+
+run_ours() { "$cli" convert --profile "$1" "$2" "$3"; }
+run_peer() {
+    local -a extra
+    read -ra extra <<<"$4"
+    HandBrakeCLI -i "$2" -o "$3" -Z "$1" "${extra[@]}"
+}
+
+# Times one side of pair p on a source and keeps its output as $work/S-p-SIDE.EXT.
+declare -A walls cpus
+time_side() {
+    local side=$1 p=$2 kind=$3 source=$4 title preset extra peer_ext encoder output
+    IFS='|' read -r title preset extra peer_ext encoder <<<"${pairs[p]}"
+    if [ "$side" = ours ]; then
+        output="$work/$kind-$p-ours.$(extension_of "$title")"
+        rm -f "$output"
+        measure run_ours "$title" "$source" "$output"
+    else
+        output="$work/$kind-$p-peer.$peer_ext"
+        rm -f "$output"
+        measure run_peer "$preset" "$source" "$output" "$extra"
+    fi
+    walls[$kind-$p-$side]+="$wall "
+    cpus[$kind-$p-$side]+="$cpu "
+}
+
+median_of() { tr ' ' '\n' <<<"$1" | grep . | median; }
+
+report() {
+    local kind=$1 source=$2 p title preset extra peer_ext encoder
+    printf '\n%s source (%d s, 1920x1080, 30 fps), medians of %d rounds; Brimvale / peer\n\n' \
+        "$kind" "$seconds" "$rounds"
+    echo "| profile | peer preset | wall s | × | CPU s | × | size MB | × | SSIM | PSNR dB | targets |"
+    echo "|---|---|---|---|---|---|---|---|---|---|---|"
+    for ((p = 0; p < ${#pairs[@]}; p++)); do
+        IFS='|' read -r title preset extra peer_ext encoder <<<"${pairs[p]}"
+        local ours peer bw pw bc pc bs ps bq bp pq pp
+        ours=$(ls "$work/$kind-$p-ours".*)
+        peer="$work/$kind-$p-peer.$peer_ext"
+        bw=$(median_of "${walls[$kind-$p-ours]}") pw=$(median_of "${walls[$kind-$p-peer]}")
+        bc=$(median_of "${cpus[$kind-$p-ours]}") pc=$(median_of "${cpus[$kind-$p-peer]}")
+        bs=$(file_size "$ours") ps=$(file_size "$peer")
+        read -r bq bp < <(picture_quality "$ours" "$source")
+        read -r pq pp < <(picture_quality "$peer" "$source")
+        printf '| %s | %s%s | %.1f / %.1f | %.2f | %.0f / %.0f | %.2f | %.1f / %.1f | %.2f | %.4f / %.4f | %.2f / %.2f | %s |\n' \
+            "$title" "$preset" "${extra:+ $extra}" "$bw" "$pw" "$(calc "$bw / $pw")" \
+            "$bc" "$pc" "$(calc "$bc / $pc")" "$(calc "$bs / 1e6")" "$(calc "$ps / 1e6")" \
+            "$(calc "$bs / $ps")" "$bq" "$pq" "$bp" "$pp" \
+            "$(targets "$kind" "$encoder" "$bq" "$pq" "$bs" "$ps" "$bw" "$pw")"
+    done
+}
+
+# Which of the three targets an H.264 profile meets on the natural source.
+targets() {
+    local kind=$1 encoder=$2 bq=$3 pq=$4 bs=$5 ps=$6 bw=$7 pw=$8
+    if [ "$kind" != natural ] || [ "$encoder" != h264 ]; then
+        echo "–"
+        return
+    fi
+    local missed=()
+    awk "BEGIN { exit !($bq >= $pq - 0.0005) }" || missed+=("SSIM")
+    [ "$bs" -le "$ps" ] || missed+=("size")
+    awk "BEGIN { exit !($bw <= 0.6 * $pw) }" || missed+=("time")
+    if [ ${#missed[@]} -eq 0 ]; then echo "met"; else echo "missed: ${missed[*]}"; fi
+}
+
+printf '%s against %s\n' "$("$cli" --version | head -1)" \
+    "$(HandBrakeCLI --version 2>/dev/null | grep -m1 HandBrake)"
+printf 'machine: %s, %s logical CPUs, %s; %s\n' \
+    "$(sed -n 's/^model name\s*: //p' /proc/cpuinfo | head -1)" "$(nproc)" \
+    "$(. /etc/os-release && echo "$PRETTY_NAME")" "$(date -u +%Y-%m-%d)"
+for kind in natural synthetic; do
+    source=$(bench_source "$kind" "$seconds")
+    for round in $(seq "$rounds"); do
+        echo "bench: $kind source, round $round of $rounds" >&2
+        for ((k = 0; k < ${#pairs[@]}; k++)); do
+            p=$(((k + round - 1) % ${#pairs[@]}))
+            if [ $(((round + k) % 2)) -eq 0 ]; then
+                time_side ours "$p" "$kind" "$source"
+                time_side peer "$p" "$kind" "$source"
+            else
+                time_side peer "$p" "$kind" "$source"
+                time_side ours "$p" "$kind" "$source"
+            fi
+        done
+    done
+    report "$kind" "$source"
+done
