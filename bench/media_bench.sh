@@ -76,12 +76,13 @@ make_natural_source() {
 }
 
 # "ssim psnr" of an output's picture against the source scaled to the output's size (bicubic,
-# ffmpeg's default), frame by frame from each one's first frame.
+# ffmpeg's default), frame by frame in order (containers round timestamps differently; the
+# sources are 30 fps).
 picture_quality() {
     local output=$1 source=$2 size log
     size=$(ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=p=0:s=x "$output")
     log=$(ffmpeg -hide_banner -nostats -i "$output" -i "$source" -lavfi \
-        "[0:v]setpts=PTS-STARTPTS,split[o1][o2];[1:v]setpts=PTS-STARTPTS,scale=${size/x/:}:flags=bicubic,format=yuv420p,split[r1][r2];[o1][r1]ssim=shortest=1;[o2][r2]psnr=shortest=1" \
+        "[0:v]settb=1/30,setpts=N,split[o1][o2];[1:v]settb=1/30,setpts=N,scale=${size/x/:}:flags=bicubic,format=yuv420p,split[r1][r2];[o1][r1]ssim=shortest=1;[o2][r2]psnr=shortest=1" \
         -f null - 2>&1)
     echo "$(sed -n 's/.*SSIM .* All:\([0-9.]*\).*/\1/p' <<<"$log") $(sed -n 's/.*PSNR .* average:\([0-9.inf]*\).*/\1/p' <<<"$log")"
 }

@@ -3,20 +3,22 @@
 # two generated 1080p30 sources (bench/media_bench.sh): each profile through `brimvale-cli
 # convert` and its preset through HandBrakeCLI, interleaved over rounds with the order
 # alternating, so both see the same machine load.
-#   bench/profiles_vs_peer.sh [-r ROUNDS] [-t SECONDS] [-p TITLE_PATTERN]   (3 rounds, 30 s)
+#   bench/profiles_vs_peer.sh [-r ROUNDS] [-t SECONDS] [-p TITLE_PATTERN] [-s SOURCES]
+# (defaults: 3 rounds, 30-second sources, every pair, "natural synthetic").
 # Prints, as a Markdown table a source, the medians of wall and CPU time, the file size,
 # SSIM and PSNR against the source scaled to the output's size, and the ratios Brimvale/peer;
 # for the H.264 profiles on the natural source whether they meet the catalogue's targets:
 # SSIM at least the peer's minus 0.0005, size at most the peer's, wall time at most 0.6 x.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-rounds=3 seconds=30 pattern=.
-while getopts "r:t:p:" flag; do
+rounds=3 seconds=30 pattern=. sources="natural synthetic"
+while getopts "r:t:p:s:" flag; do
     case $flag in
         r) rounds=$OPTARG ;;
         t) seconds=$OPTARG ;;
         p) pattern=$OPTARG ;;
-        *) sed -n '2,10p' "$0" >&2; exit 2 ;;
+        s) sources=$OPTARG ;;
+        *) sed -n '2,11p' "$0" >&2; exit 2 ;;
     esac
 done
 
@@ -133,7 +135,7 @@ printf '%s against %s\n' "$("$cli" --version | head -1)" \
 printf 'machine: %s, %s logical CPUs, %s; %s\n' \
     "$(sed -n 's/^model name\s*: //p' /proc/cpuinfo | head -1)" "$(nproc)" \
     "$(. /etc/os-release && echo "$PRETTY_NAME")" "$(date -u +%Y-%m-%d)"
-for kind in natural synthetic; do
+for kind in $sources; do
     source=$(bench_source "$kind" "$seconds")
     for round in $(seq "$rounds"); do
         echo "bench: $kind source, round $round of $rounds" >&2
