@@ -1,10 +1,19 @@
 # shellcheck shell=bash disable=SC2034,SC2154
 # Shared by the profile benchmarks (sourced, not run): generated sources, timing and picture
-# quality. Expects $root (the project folder) and $work (a scratch folder) to be set; measure
-# sets $wall and $cpu for its caller.
+# quality. Expects $root (the project folder) to be set; bench_start builds Brimvale and sets
+# $app and $work (a scratch folder, removed at exit); measure sets $wall and $cpu for its caller.
 
 # The figures are printed and read with a decimal point, whatever the user's locale.
 export LC_ALL=C
+
+# Builds what is missing and gives the runs a scratch folder and settings of their own.
+bench_start() {
+    "$root/scripts/bootstrap.sh" >/dev/null
+    app="$root/build/app"
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+    export XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state"
+}
 
 now() { date +%s.%N; }
 calc() { awk "BEGIN { print $1 }"; }

@@ -24,13 +24,9 @@ title=$1
 shift
 variants=("$@")
 
-"$root/scripts/bootstrap.sh" >/dev/null
-app="$root/build/app"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state"
 # shellcheck source=bench/media_bench.sh
 . "$root/bench/media_bench.sh"
+bench_start
 source=$(bench_source "$kind" "$seconds")
 
 # The ffmpeg arguments convert makes of the profile's converter arguments, without the output.

@@ -32,13 +32,10 @@ if ! command -v HandBrakeCLI >/dev/null; then
     apt-get update -qq && apt-get install -y -qq --no-install-recommends handbrake-cli >/dev/null
 fi
 
-"$root/scripts/bootstrap.sh" >/dev/null
-cli="$root/build/app/brimvale-cli"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state"
 # shellcheck source=bench/media_bench.sh
 . "$root/bench/media_bench.sh"
+bench_start
+cli="$app/brimvale-cli"
 
 # Profile title | the peer's preset | extra peer options | the peer's file extension | encoder.
 # The peer has no MOV output and no preset without sound: "MOV H.264" is held against the MP4
