@@ -84,14 +84,32 @@ make_natural_source() {
     rm -f "$work"/piece*.mkv
 }
 
-# "ssim psnr" of an output's picture against the source scaled to the output's size (bicubic,
-# ffmpeg's default), frame by frame in order (containers round timestamps differently; the
-# sources are 30 fps).
+# "WIDTH HEIGHT DISPLAY_WIDTH PIXEL_ASPECT" of an output's picture: its stored size, the width
+# it is shown at (the stored one unless its pixels are not square) and the pixel aspect.
+picture_shape() {
+    ffprobe -v error -select_streams v:0 -show_entries stream=width,height,sample_aspect_ratio \
+        -of csv=p=0 "$1" | awk -F, '{
+            shown = $1
+            if ($3 ~ /^[1-9][0-9]*:[1-9][0-9]*$/) { split($3, a, ":"); shown = int((int($1 * a[1] / a[2]) + 1) / 2) * 2 }
+            print $1, $2, shown, $3
+        }'
+}
+
+# "ssim psnr" of an output's picture against the source, frame by frame in order (containers
+# round timestamps differently; the sources are 30 fps), at the size the output is shown at:
+# the source is scaled to it bicubic (ffmpeg's default), and so is an output stored with
+# non-square pixels, from its stored size to its display size. "stored" as the third argument
+# compares at the stored size instead.
 picture_quality() {
-    local output=$1 source=$2 size log
-    size=$(ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=p=0:s=x "$output")
+    local output=$1 source=$2 at=${3:-shown} width height display aspect size shown="" log
+    read -r width height display aspect < <(picture_shape "$output")
+    size="$width:$height"
+    if [ "$at" = shown ] && [ "$display" != "$width" ]; then
+        size="$display:$height"
+        shown=",scale=$size:flags=bicubic,setsar=1"
+    fi
     log=$(ffmpeg -hide_banner -nostats -i "$output" -i "$source" -lavfi \
-        "[0:v]settb=1/30,setpts=N,split[o1][o2];[1:v]settb=1/30,setpts=N,scale=${size/x/:}:flags=bicubic,format=yuv420p,split[r1][r2];[o1][r1]ssim=shortest=1;[o2][r2]psnr=shortest=1" \
+        "[0:v]settb=1/30,setpts=N$shown,format=yuv420p,split[o1][o2];[1:v]settb=1/30,setpts=N,scale=$size:flags=bicubic,format=yuv420p,split[r1][r2];[o1][r1]ssim=shortest=1;[o2][r2]psnr=shortest=1" \
         -f null - 2>&1)
     echo "$(sed -n 's/.*SSIM .* All:\([0-9.]*\).*/\1/p' <<<"$log") $(sed -n 's/.*PSNR .* average:\([0-9.inf]*\).*/\1/p' <<<"$log")"
 }

@@ -5,8 +5,8 @@
 # alternating, so both see the same machine load.
 #   bench/profiles_vs_peer.sh [-r ROUNDS] [-t SECONDS] [-p TITLE_PATTERN] [-s SOURCES]
 # (defaults: 3 rounds, 30-second sources, every pair, "natural synthetic").
-# Prints, as a Markdown table a source, the medians of wall and CPU time, the file size,
-# SSIM and PSNR against the source scaled to the output's size, and the ratios Brimvale/peer;
+# Prints, as a Markdown table a source, the medians of wall and CPU time, the file size, SSIM
+# and PSNR against the source at the size the output is shown at, and the ratios Brimvale/peer;
 # for the H.264 profiles on the natural source whether they meet the catalogue's targets:
 # SSIM at least the peer's minus 0.0005, size at most the peer's, wall time at most 0.6 x.
 set -euo pipefail
@@ -105,12 +105,33 @@ report() {
         bs=$(file_size "$ours") ps=$(file_size "$peer")
         read -r bq bp < <(picture_quality "$ours" "$source")
         read -r pq pp < <(picture_quality "$peer" "$source")
-        printf '| %s | %s%s | %.1f / %.1f | %.2f | %.0f / %.0f | %.2f | %.1f / %.1f | %.2f | %.4f / %.4f | %.2f / %.2f | %s |\n' \
+        printf '| %s | %s%s | %.1f / %.1f | %.2f | %.0f / %.0f | %.2f | %.1f / %.1f | %.2f | %.4f%s / %.4f%s | %.2f / %.2f | %s |\n' \
             "$title" "$preset" "${extra:+ $extra}" "$bw" "$pw" "$(calc "$bw / $pw")" \
             "$bc" "$pc" "$(calc "$bc / $pc")" "$(calc "$bs / 1e6")" "$(calc "$ps / 1e6")" \
-            "$(calc "$bs / $ps")" "$bq" "$pq" "$bp" "$pp" \
-            "$(targets "$kind" "$encoder" "$bq" "$pq" "$bs" "$ps" "$bw" "$pw")"
+            "$(calc "$bs / $ps")" "$bq" "$(shown_mark "$ours")" "$pq" "$(shown_mark "$peer")" \
+            "$bp" "$pp" "$(targets "$kind" "$encoder" "$bq" "$pq" "$bs" "$ps" "$bw" "$pw")"
     done
+    for ((p = 0; p < ${#pairs[@]}; p++)); do
+        IFS='|' read -r title preset extra peer_ext encoder <<<"${pairs[p]}"
+        stored_note "$title" "$(ls "$work/$kind-$p-ours".*)" "$source"
+        stored_note "$preset" "$work/$kind-$p-peer.$peer_ext" "$source"
+    done
+}
+
+# A mark on the figures of an output stored with non-square pixels, which are taken at the size
+# it is shown at, and a note under the table with its figures at its stored size.
+shown_mark() {
+    local width height display aspect
+    read -r width height display aspect < <(picture_shape "$1")
+    [ "$display" = "$width" ] || echo "*"
+}
+stored_note() {
+    local name=$1 output=$2 source=$3 width height display aspect q p
+    read -r width height display aspect < <(picture_shape "$output")
+    [ "$display" != "$width" ] || return 0
+    read -r q p < <(picture_quality "$output" "$source" stored)
+    printf '\n\\* %s stores %sx%s with a pixel aspect of %s, shown at %sx%s: its SSIM and PSNR are taken there, its picture scaled bicubic like the source. At %sx%s against the source scaled to that they are %.4f and %.2f dB.\n' \
+        "$name" "$width" "$height" "$aspect" "$display" "$height" "$width" "$height" "$q" "$p"
 }
 
 # Which of the three targets an H.264 profile meets on the natural source.
