@@ -18,6 +18,8 @@ bench_start() {
 now() { date +%s.%N; }
 calc() { awk "BEGIN { print $1 }"; }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+# The median of a list of numbers separated by spaces, as the runs collect them.
+median_of() { tr ' ' '\n' <<<"$1" | grep . | median; }
 
 # Runs a command and sets $wall and $cpu to its seconds; the CPU time is user + system of every
 # process it started and waited for. Ends the benchmark when the command fails.
@@ -39,8 +41,8 @@ measure() {
 #   synthetic  ffmpeg's testsrc2 pattern, sharp edges and flat colour
 #   natural    a zoom into the Mandelbrot set rendered at 960x540 with film grain, upscaled:
 #              soft detail, motion everywhere and noise, as a filmed picture has
-# Both have 48 kHz stereo sound and are H.264 at a high quality (crf 14, the grainy one 18), as a camera or a
-# download would be; the quality figures compare against the decoded source itself.
+# Both have 48 kHz stereo sound and are H.264 at a high quality (crf 14, the grainy one 18), as
+# a camera or a download would be; the quality figures compare against the decoded source itself.
 bench_source() {
     local kind=$1 seconds=${2:-30}
     local dir="$root/build/bench-sources" file="$root/build/bench-sources/$1-${seconds}s.mp4"

@@ -6,7 +6,7 @@
 # A VARIANT is options with their values, such as "-preset fast -crf 22"; each replaces the
 # option of that name in the profile's command, or is added when the command has none. The
 # empty variant "" is the profile as it stands. Prints median wall and CPU seconds, the file
-# size and SSIM/PSNR against the source scaled to the output's size, one line a variant.
+# size and SSIM/PSNR against the source at the size the output is shown at, one line a variant.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 rounds=3 kind=natural seconds=30
@@ -75,7 +75,6 @@ printf '%-44s %8s %8s %10s %8s %7s\n' variant wall_s cpu_s size_kB ssim psnr
 for ((v = 0; v < ${#variants[@]}; v++)); do
     read -r ssim psnr < <(picture_quality "$work/v$v.$extension" "$source")
     printf '%-44s %8.2f %8.1f %10d %8.4f %7.2f\n' "${variants[v]:-(as shipped)}" \
-        "$(tr ' ' '\n' <<<"${walls[$v]}" | grep . | median)" \
-        "$(tr ' ' '\n' <<<"${cpus[$v]}" | grep . | median)" \
+        "$(median_of "${walls[$v]}")" "$(median_of "${cpus[$v]}")" \
         $(($(file_size "$work/v$v.$extension") / 1000)) "$ssim" "$psnr"
 done

@@ -87,8 +87,6 @@ time_side() {
     cpus[$kind-$p-$side]+="$cpu "
 }
 
-median_of() { tr ' ' '\n' <<<"$1" | grep . | median; }
-
 report() {
     local kind=$1 source=$2 p title preset extra peer_ext encoder
     printf '\n%s source (%d s, 1920x1080, 30 fps), medians of %d rounds; Brimvale / peer\n\n' \
