@@ -24,6 +24,13 @@ enum AvsSourceMode {
     AVS_SOURCE_FFMPEG = 3,
 };
 
+// Where a run's video quality comes from: the profile's own value, or a search of the source's
+// samples for the highest crf that still looks right (automatic quality).
+enum QualityChoice {
+    QUALITY_PROFILE = 0,
+    QUALITY_AUTO = 1,
+};
+
 // Lower-cases the type text; "audio", "picture", "videoonly" keep their text, anything else
 // (empty included) becomes "video".
 std::pair<std::string, ProfileType> NormaliseProfileType(const std::string& text);
@@ -68,4 +75,5 @@ public:
     int m_subtitleKind = 0;
     std::string m_subtitlePath;
     int m_nThreads = 0; // threads the converter may use; 0 lets ffmpeg choose (one run alone)
+    QualityChoice m_quality = QUALITY_PROFILE;
 };

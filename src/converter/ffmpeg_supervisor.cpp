@@ -183,6 +183,12 @@ int CFfmpegSupervisor::Supervise(pid_t pid, int outputFd, const LineFilter& filt
     bool bKilled = false;
     long long llDeadline = 0;
     int nStatus = 0;
+    // A stop taken while no ffmpeg ran (IsStopRequested between two runs) is this one's.
+    m_bStopPassed = false;
+    if (m_nStopSignal != 0) {
+        PassStop(pid);
+        llDeadline = NowMilliseconds() + STOP_GRACE_MILLISECONDS;
+    }
     while (bOutputOpen || !bExited) {
         int nTimeout = -1;
         if (m_bStopPassed && !bKilled) {
@@ -212,10 +218,10 @@ int CFfmpegSupervisor::Supervise(pid_t pid, int outputFd, const LineFilter& filt
                 PassOn(std::string(buffer, static_cast<size_t>(n)), filter);
             } else if (n == 0 || errno != EINTR) {
                 bOutputOpen = false;
-                if (!m_strPending.empty()) {
-                    WriteAll(STDERR_FILENO, filter(m_strPending) + "\n");
-                    m_strPending.clear();
+                if (const auto text = filter(m_strPending); !m_strPending.empty() && text) {
+                    WriteAll(STDERR_FILENO, *text + "\n");
                 }
+                m_strPending.clear();
             }
         }
     }
@@ -235,12 +241,16 @@ bool CFfmpegSupervisor::TakeSignals(pid_t pid, int& nStatus) {
             m_nStopSignal = nSignal;
         }
         if (pid > 0 && !m_bStopPassed) {
-            // ffmpeg stops cleanly on SIGTERM and SIGINT; it has no handler for SIGHUP.
-            kill(pid, nSignal == SIGHUP ? SIGTERM : nSignal);
-            m_bStopPassed = true;
+            PassStop(pid);
         }
     }
     return bExited;
+}
+
+void CFfmpegSupervisor::PassStop(pid_t pid) {
+    // ffmpeg stops cleanly on SIGTERM and SIGINT; it has no handler for SIGHUP.
+    kill(pid, m_nStopSignal == SIGHUP ? SIGTERM : m_nStopSignal);
+    m_bStopPassed = true;
 }
 
 // Passes every complete line on at once, with its own ending, so progress keeps flowing.
@@ -250,12 +260,16 @@ void CFfmpegSupervisor::PassOn(const std::string& text, const LineFilter& filter
     size_t start = 0;
     for (size_t end = m_strPending.find_first_of("\r\n"); end != std::string::npos;
          end = m_strPending.find_first_of("\r\n", start)) {
-        passed += filter(m_strPending.substr(start, end - start)) + m_strPending[end];
+        if (const auto line = filter(m_strPending.substr(start, end - start))) {
+            passed += *line + m_strPending[end];
+        }
         start = end + 1;
     }
     m_strPending.erase(0, start);
     if (m_strPending.size() > MAX_PENDING) {
-        passed += filter(m_strPending) + "\n";
+        if (const auto line = filter(m_strPending)) {
+            passed += *line + "\n";
+        }
         m_strPending.clear();
     }
     WriteAll(STDERR_FILENO, passed);

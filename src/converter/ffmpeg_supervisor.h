@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <functional>
+#include <optional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -16,8 +17,9 @@ public:
     static constexpr int EXIT_SIGNAL_BASE = 128;
     static constexpr int NOT_STARTED = -1;
 
-    // Given each line of ffmpeg's output without its ending; returns the text to pass on.
-    using LineFilter = std::function<std::string(const std::string& line)>;
+    // Given each line of ffmpeg's output without its ending; returns the text to pass on, or
+    // nothing to hold the line back.
+    using LineFilter = std::function<std::optional<std::string>(const std::string& line)>;
 
     CFfmpegSupervisor() = default;
     ~CFfmpegSupervisor();
@@ -33,7 +35,8 @@ public:
 
     // Runs program with arguments (arguments[0] is its name); the child also inherits
     // inheritedFd (-1: none). ffmpeg's output goes through filter to our stderr. Returns ffmpeg's
-    // wait status, or NOT_STARTED with the reason already written.
+    // wait status, or NOT_STARTED with the reason already written. May run one ffmpeg after
+    // another; a stop that came in between reaches the next one at once.
     int Run(const std::string& program, const std::vector<std::string>& arguments, int inheritedFd,
             const LineFilter& filter);
     // Whether a stop has come, taking any that is still waiting: the one point where a stop and
@@ -47,6 +50,7 @@ private:
     int Supervise(pid_t pid, int outputFd, const LineFilter& filter);
     // Takes the signals that came; true when ffmpeg has ended (nStatus then holds its status).
     bool TakeSignals(pid_t pid, int& nStatus);
+    void PassStop(pid_t pid);
     void PassOn(const std::string& text, const LineFilter& filter);
 
     sigset_t m_originalMask{};

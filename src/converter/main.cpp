@@ -7,8 +7,10 @@
 #include "converter/option_translator.h"
 #include "converter/output_verifier.h"
 #include "converter/partial_file_sweeper.h"
+#include "converter/quality_sampler.h"
 #include "converter/temporary_output.h"
 #include "engine/converter_result.h"
+#include "engine/quality_range.h"
 #include "media/version_report.h"
 #include "platform/file_util.h"
 
@@ -47,8 +49,14 @@ the older dialect. The output is the last argument.
   -ilme                 interlaced motion estimation (-flags:v +ilme)
   -vol N                audio volume, 256 = unchanged
   -sameq                constant high quality for the chosen video encoder
-Every other option reaches ffmpeg unchanged and in place; a -vf or -af among them follows the
-filters above.
+  -auto_quality         choose the -crf from samples of the source: a few short windows are
+                        encoded at two or three crf values, each compared (SSIM) with a lossless
+                        copy of the same picture, and the highest crf that keeps the target is
+                        taken for the whole file. Needs -crf with libx264, libx265 or
+                        libvpx-vp9; the samples live in a private folder under $TMPDIR (else
+                        /tmp) that is removed whatever happens, and the line that begins
+                        "convert: auto quality chose crf" says what was chosen and why.
+                        --dry-run shows the arguments before the choice.
 
   -rename_postfix TEXT  the postfix of the free name taken when the output's name is in use
                         (NAME TEXT.EXT, NAME TEXT(1).EXT, ...); none: NAME(1).EXT, ...
@@ -111,6 +119,28 @@ std::string CheckDestination(const std::string& outputPath) {
 int Stopped(int nSignal) {
     Report("stopped by " + CConverterResult::DescribeSignal(nSignal) + "; no output was written");
     return CFfmpegSupervisor::EXIT_SIGNAL_BASE + nSignal;
+}
+
+// Automatic quality before the main run: sets the chosen crf, or keeps the profile's when the
+// samples could not be made. False after a stop, with nExit the status to end with.
+bool ChooseQuality(const std::string& program, COptionTranslator& translator, double dDuration,
+                   CFfmpegSupervisor& supervisor, int& nExit) {
+    CQualitySampler sampler;
+    const std::string extension =
+        std::filesystem::path(translator.GetOutputPath()).extension().string();
+    const int nResult =
+        sampler.Choose(program, translator.GetArguments(), extension, dDuration, supervisor);
+    if (nResult == CQualitySampler::SAMPLE_STOPPED) {
+        nExit = Stopped(supervisor.GetStopSignal());
+        return false;
+    }
+    if (nResult != CQualitySampler::SAMPLE_OK) {
+        Report("auto quality keeps the profile's crf: " + sampler.GetError());
+        return true;
+    }
+    translator.SetCrf(sampler.GetChosenCrf());
+    fprintf(stderr, "%s\n", sampler.DescribeChoice().c_str());
+    return true;
 }
 
 // Everything after ffmpeg has ended: the one decision between a failure, a stop and a
@@ -198,6 +228,12 @@ int main(int argc, char** argv) {
         Report(translator.GetError() + " (see 'convert --help')");
         return EXIT_BAD_ARGUMENTS;
     }
+    if (translator.HasOption("-auto_quality") &&
+        CQualityRange::FindFor(translator.GetArguments()) == nullptr) {
+        Report("-auto_quality needs -crf with libx264, libx265 or libvpx-vp9 (see 'convert "
+               "--help')");
+        return EXIT_BAD_ARGUMENTS;
+    }
     if (bDryRun) {
         for (const auto& argument : translator.GetArguments()) {
             printf("%s\n", argument.c_str());
@@ -232,6 +268,10 @@ int main(int argc, char** argv) {
     CMediaSummary source;
     COutputVerifier::ReadSummary(translator.GetInputPaths().front(), true, source);
     const CExpectedOutput expected = COutputVerifier::Expect(translator, source);
+    if (int nExit = 0; translator.HasOption("-auto_quality") &&
+                       !ChooseQuality(program, translator, source.m_dDuration, supervisor, nExit)) {
+        return nExit;
+    }
 
     CTemporaryOutput output;
     const char* named = getenv(NAMED_TEMPORARY_VARIABLE);

@@ -36,10 +36,10 @@ constexpr std::array VALUE_OPTIONS = {"-i",          "-ab",
                                       "-threads"};
 
 // Options that never take a value, so a plain word after them is a stray second output.
-constexpr std::array FLAG_OPTIONS = {"-sameq",       "-ilme",     "-deinterlace", "-y",
-                                     "-n",           "-an",       "-vn",          "-sn",
-                                     "-dn",          "-shortest", "-stats",       "-nostats",
-                                     "-hide_banner", "-nostdin",  "-re",          "-copyts"};
+constexpr std::array FLAG_OPTIONS = {
+    "-sameq",       "-ilme",    "-deinterlace", "-y",        "-n",           "-an",
+    "-vn",          "-sn",      "-dn",          "-shortest", "-stats",       "-nostats",
+    "-hide_banner", "-nostdin", "-re",          "-copyts",   "-auto_quality"};
 
 constexpr std::array PAD_NAMES = {"-padtop", "-padbottom", "-padleft", "-padright"};
 constexpr std::array CROP_NAMES = {"-croptop", "-cropbottom", "-cropleft", "-cropright"};
@@ -166,6 +166,14 @@ void COptionTranslator::ReadInputLiterally(size_t nInput) {
             m_arguments.insert(m_arguments.begin() + static_cast<std::ptrdiff_t>(i),
                                {"-pattern_type", "none"});
             return;
+        }
+    }
+}
+
+void COptionTranslator::SetCrf(int nCrf) {
+    for (size_t i = 0; i + 1 < m_arguments.size(); ++i) {
+        if (m_arguments[i] == "-crf") {
+            m_arguments[i + 1] = std::to_string(nCrf);
         }
     }
 }
@@ -365,7 +373,7 @@ void COptionTranslator::EmitOptions(const std::vector<COption>& options) {
         } else if (name == "-s" || name == "-vol" || name == "-deinterlace" ||
                    name == "-padcolor" || IsOneOf(name, PAD_NAMES) || IsOneOf(name, CROP_NAMES) ||
                    name == "-vf" || name == "-filter:v" || name == "-af" || name == "-filter:a" ||
-                   name == "-rename_postfix") {
+                   name == "-rename_postfix" || name == "-auto_quality") {
             continue; // carried by the filter chains below, or ours alone
         } else {
             m_arguments.push_back(name);

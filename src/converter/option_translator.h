@@ -18,6 +18,8 @@ public:
     // ffmpeg writes path (an unnamed temporary file) instead of the hidden partial name; since
     // that name says nothing of the format, formatName is given with -f unless -f already was.
     void WriteTo(const std::string& path, const std::string& formatName);
+    // Sets every -crf of the arguments to nCrf: the value automatic quality chose.
+    void SetCrf(int nCrf);
     // Has ffmpeg read input number nInput as that one file, never as a numbered sequence.
     void ReadInputLiterally(size_t nInput);
 

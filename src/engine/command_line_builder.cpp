@@ -399,6 +399,9 @@ CCommandLine CCommandLineBuilder::BuildCommandLine(const CMediaInfo& media,
     if (params.m_nThreads > 0) {
         writer.AddOption("-threads", FormatInt(params.m_nThreads));
     }
+    if (params.m_quality == QUALITY_AUTO) {
+        writer.AddOption("-auto_quality");
+    }
     // The converter takes the next free name by the same rule when the name is taken by the
     // time its output is ready.
     if (params.m_renameIfExists && !params.m_renamePostfix.empty()) {

@@ -26,6 +26,7 @@ int CConvertController::StartConversion(const std::string& source, std::string& 
     CProfileParams params;
     FillProfileParams(profileName, renameIfExists, params);
     params.m_nThreads = m_nThreadsPerRun;
+    params.m_quality = m_quality;
 
     // A run still going is ended first: its worker must never write a released record.
     m_process.Stop();

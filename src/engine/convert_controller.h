@@ -36,6 +36,9 @@ public:
     // The threads each later run's converter may use (several runs at once share the cores);
     // 0, the default, lets ffmpeg choose.
     void SetThreadsPerRun(int nThreads) { m_nThreadsPerRun = nThreads; }
+    // Where each later run's video quality comes from; the profile's own by default.
+    void SetQuality(QualityChoice quality) { m_quality = quality; }
+    QualityChoice GetQuality() const { return m_quality; }
     CConvertTask* GetTask() const { return m_pCurrentTask.get(); }
     CRegistryMarks& GetRegistryMarks() { return m_regMarks; }
     CConvertProcess& GetProcess() { return m_process; }
@@ -45,4 +48,5 @@ private:
     CRegistryMarks m_regMarks;
     std::unique_ptr<CConvertTask> m_pCurrentTask;
     int m_nThreadsPerRun = 0;
+    QualityChoice m_quality = QUALITY_PROFILE;
 };

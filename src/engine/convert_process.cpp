@@ -57,6 +57,8 @@ int CConvertProcess::Launch(CConvertTask* task, std::vector<std::string> args,
     m_strPublishedPath.clear();
     m_dSourceEnd = 0.0;
     m_dSourceLength = 0.0;
+    m_nChosenCrf = -1;
+    m_strQualityChoice.clear();
     try {
         m_worker = std::thread([this] { Run(); });
     } catch (const std::system_error&) {
@@ -187,10 +189,12 @@ void CConvertProcess::ParseLines(const std::vector<std::string>& lines) {
     }
 }
 
-// The converter's report of where its output went and how much of the source it read.
+// The converter's report of where its output went, how much of the source it read and which
+// quality it chose.
 bool CConvertProcess::ParseResultLine(const std::string& line) {
     return CConverterResult::ParseOutputLine(line, m_strPublishedPath) ||
-           CConverterResult::ParseShortSourceLine(line, m_dSourceEnd, m_dSourceLength);
+           CConverterResult::ParseShortSourceLine(line, m_dSourceEnd, m_dSourceLength) ||
+           CConverterResult::ParseQualityLine(line, m_nChosenCrf, m_strQualityChoice);
 }
 
 void CConvertProcess::Finish(int exitCode, const std::string& lastErrorLine) {
@@ -200,6 +204,8 @@ void CConvertProcess::Finish(int exitCode, const std::string& lastErrorLine) {
     }
     m_pTask->m_dSourceEnd = m_dSourceEnd;
     m_pTask->m_dSourceLength = m_dSourceLength;
+    m_pTask->m_nChosenCrf = m_nChosenCrf;
+    m_pTask->m_strQualityChoice = m_strQualityChoice;
     m_pTask->SetLastErrorLine(lastErrorLine);
     m_pTask->m_nExitCode = exitCode;
     m_pTask->m_bFinished.store(true, std::memory_order_release);

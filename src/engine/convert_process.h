@@ -34,12 +34,16 @@ public:
     CConvertProcess& operator=(const CConvertProcess&) = delete;
 
     // Probes the source, refuses a profile whose stream is missing (-11 audio, -12 video; the
-    // probe's -1 / -2 / -3 pass through), fills the task and builds the command line.
-    // destination becomes the path the converter writes. Runs nothing. A probe still going ends
-    // with -3 once *pStop (when given) reads true.
+    // probe's -1 / -2 / -3 pass through) or automatic quality it cannot use (-14, before the
+    // probe), fills the task and builds the command line. destination becomes the path the
+    // converter writes. Runs nothing. A probe still going ends with -3 once *pStop (when given)
+    // reads true.
     int Prepare(const std::string& source, std::string& destination, const CProfileParams& params,
                 CConvertTask* task, CCommandLine& command,
                 const std::atomic<bool>* pStop = nullptr);
+    // Whether the profile's video has a crf that automatic quality can search: an x264, x265
+    // or VP9 profile at constant quality. Prepare refuses automatic quality for any other.
+    static bool SuitsAutoQuality(const CProfileParams& params);
     // Prepare, then Launch.
     int Start(const std::string& source, std::string& destination, const CProfileParams& params,
               CConvertTask* task, const std::atomic<bool>* pStop = nullptr);
@@ -94,4 +98,6 @@ private:
     std::string m_strPublishedPath;     // where the converter says its output went
     double m_dSourceEnd = 0.0;          // a source that ended early: where, and its length
     double m_dSourceLength = 0.0;
+    int m_nChosenCrf = -1; // the crf automatic quality chose, -1 when it did not run
+    std::string m_strQualityChoice;
 };

@@ -2,9 +2,11 @@
 // record and build the command line, then hand it to the worker.
 #include "engine/command_line_builder.h"
 #include "engine/convert_process.h"
+#include "engine/quality_range.h"
 #include "engine/start_result.h"
 #include "media/media_info.h"
 #include "media/media_probe.h"
+#include "platform/string_util.h"
 
 // The probe's failures are the start's.
 static_assert(CMediaProbe::PROBE_STOPPED == START_STOPPED);
@@ -12,6 +14,9 @@ static_assert(CMediaProbe::PROBE_STOPPED == START_STOPPED);
 int CConvertProcess::Prepare(const std::string& source, std::string& destination,
                              const CProfileParams& params, CConvertTask* task,
                              CCommandLine& command, const std::atomic<bool>* pStop) {
+    if (params.m_quality == QUALITY_AUTO && !SuitsAutoQuality(params)) {
+        return START_NO_AUTO_QUALITY;
+    }
     CMediaInfo media;
     CMediaProbe probe;
     probe.SetStopFlag(pStop);
@@ -41,6 +46,23 @@ int CConvertProcess::Prepare(const std::string& source, std::string& destination
     // check looks at the new file and not at the one that caused the renaming.
     task->m_strOutputPath = destination;
     return START_OK;
+}
+
+bool CConvertProcess::SuitsAutoQuality(const CProfileParams& params) {
+    if (params.m_typeCode != PROFILE_TYPE_VIDEO && params.m_typeCode != PROFILE_TYPE_VIDEOONLY) {
+        return false;
+    }
+    // The profile's own words as the builder writes them, without a source to measure.
+    std::vector<std::string> args;
+    CStringUtil::Split(params.m_additional, " ", args, CStringUtil::SPLIT_SKIP_EMPTY, "");
+    args.insert(args.end(), {"-vcodec", params.m_videoCompression});
+    if (CStringUtil::EqualsNoCase(params.m_videoBitrate, "sameq")) {
+        args.emplace_back("-sameq");
+    }
+    if (params.m_disableVideo != 0) {
+        args.emplace_back("-vn");
+    }
+    return CQualityRange::FindFor(args) != nullptr;
 }
 
 int CConvertProcess::Start(const std::string& source, std::string& destination,

@@ -30,6 +30,10 @@ public:
     // source played to its end. Written by the worker before m_bFinished.
     double m_dSourceEnd = 0.0;
     double m_dSourceLength = 0.0;
+    // The crf automatic quality chose and the converter's words on it; -1 and empty when it did
+    // not run. Written by the worker before m_bFinished.
+    int m_nChosenCrf = -1;
+    std::string m_strQualityChoice;
     std::atomic<double> m_dTime{0.0};
     std::atomic<bool> m_bFinished{false};
     std::atomic<int> m_nExitCode{EXIT_CODE_UNKNOWN};

@@ -5,11 +5,14 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
 constexpr std::string_view OUTPUT_KEY = "convert-output: ";
 constexpr std::string_view SHORT_SOURCE_KEY = "convert-short-source: ";
+constexpr std::string_view QUALITY_PREFIX = "convert: ";
+constexpr std::string_view QUALITY_KEY = "auto quality chose crf ";
 
 int HexValue(char c) {
     if (c >= '0' && c <= '9') {
@@ -83,6 +86,39 @@ bool CConverterResult::ParseShortSourceLine(const std::string& line, double& dRe
     }
     dReached = dFirst;
     dExpected = dSecond;
+    return true;
+}
+
+std::string CConverterResult::FormatQualityLine(int nCrf,
+                                                const std::vector<std::pair<int, double>>& probes,
+                                                size_t nSamples, double dSampleLength,
+                                                double dSamplingSeconds) {
+    std::string line =
+        std::string(QUALITY_PREFIX) + std::string(QUALITY_KEY) + std::to_string(nCrf) + " (SSIM ";
+    for (size_t i = 0; i < probes.size(); ++i) {
+        line += (i == 0 ? "" : ", ") + CStringUtil::FormatFixed(probes[i].second, 4) + " at crf " +
+                std::to_string(probes[i].first);
+    }
+    return line + "; " + std::to_string(nSamples) +
+           (nSamples == 1 ? " sample of " : " samples of ") +
+           CStringUtil::FormatFixed(dSampleLength, 1) + " s, " +
+           CStringUtil::FormatFixed(dSamplingSeconds, 1) + " s of sampling)";
+}
+
+bool CConverterResult::ParseQualityLine(const std::string& line, int& nCrf, std::string& text) {
+    const std::string_view view(line);
+    if (!view.starts_with(QUALITY_PREFIX) ||
+        !view.substr(QUALITY_PREFIX.size()).starts_with(QUALITY_KEY)) {
+        return false;
+    }
+    const char* p = line.data() + QUALITY_PREFIX.size() + QUALITY_KEY.size();
+    int nValue = 0;
+    const auto [end, ec] = std::from_chars(p, line.data() + line.size(), nValue);
+    if (ec != std::errc() || end == p) {
+        return false;
+    }
+    nCrf = nValue;
+    text = line.substr(QUALITY_PREFIX.size());
     return true;
 }
 

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 class CConverterResult {
 public:
@@ -13,6 +15,15 @@ public:
     // "convert-short-source: REACHED EXPECTED", seconds, a decimal point whatever the locale.
     static std::string FormatShortSourceLine(double dReached, double dExpected);
     static bool ParseShortSourceLine(const std::string& line, double& dReached, double& dExpected);
+    // "convert: auto quality chose crf 24 (SSIM 0.9712 at crf 28, 0.9866 at crf 22; 3 samples
+    // of 2.0 s, 4.1 s of sampling)": words for people, from the probes (crf, SSIM) in the order
+    // they ran, that the runner keeps apart from a failure's reason.
+    static std::string FormatQualityLine(int nCrf,
+                                         const std::vector<std::pair<int, double>>& probes,
+                                         size_t nSamples, double dSampleLength,
+                                         double dSamplingSeconds);
+    // The crf chosen and the line's words after "convert: ".
+    static bool ParseQualityLine(const std::string& line, int& nCrf, std::string& text);
     // "SIGKILL (signal 9)": how the converter and its ffmpeg name a signal that ended a run.
     static std::string DescribeSignal(int nSignal);
 };

@@ -4,11 +4,13 @@
 
 enum StartResult {
     START_OK = 0,
-    START_CANNOT_OPEN = -1,     // the source cannot be opened as a media file (or the worker
-                                // could not be started)
-    START_NO_STREAM_INFO = -2,  // its streams cannot be read
-    START_STOPPED = -3,         // a stop came while the source was being read
-    START_NO_AUDIO = -11,       // a sound profile, a source without decodable sound
-    START_NO_VIDEO = -12,       // a picture profile, a source without decodable video
-    START_UNKNOWN_PROFILE = -13 // the catalogue has no profile of that name
+    START_CANNOT_OPEN = -1,      // the source cannot be opened as a media file (or the worker
+                                 // could not be started)
+    START_NO_STREAM_INFO = -2,   // its streams cannot be read
+    START_STOPPED = -3,          // a stop came while the source was being read
+    START_NO_AUDIO = -11,        // a sound profile, a source without decodable sound
+    START_NO_VIDEO = -12,        // a picture profile, a source without decodable video
+    START_UNKNOWN_PROFILE = -13, // the catalogue has no profile of that name
+    START_NO_AUTO_QUALITY = -14  // automatic quality asked of a profile without a crf to search
+                                 // (its encoder is not x264, x265 or VP9 at constant quality)
 };

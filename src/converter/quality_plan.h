@@ -1,0 +1,54 @@
+// The arithmetic of automatic quality: where in the source the samples are taken, which crf is
+// probed next, and which crf the probes' SSIM values lead to. Pure functions; CQualitySampler
+// runs the probes.
+#pragma once
+
+#include "engine/quality_range.h"
+
+#include <vector>
+
+// The SSIM ("All" of ffmpeg's ssim filter: luma and both chroma planes, weighted by their size)
+// that the chosen crf must keep against the picture the encoder is given. Provisional: 0.985
+// is where x264 at its default crf lands on ordinary camera footage; the value is to be set from
+// the measurements of bench/auto_quality.sh on the benchmark corpus.
+constexpr double AUTO_QUALITY_TARGET_SSIM = 0.985;
+// Subtracted from the samples' SSIM before it is compared with the target: a short sample
+// starts on a fresh keyframe, so it tends to look a little better than the same seconds inside
+// the whole file. Provisional, like the target.
+constexpr double AUTO_QUALITY_SSIM_MARGIN = 0.001;
+
+struct CSampleWindow {
+    double m_dStart = 0.0;
+    double m_dLength = 0.0;
+};
+
+struct CQualityProbe {
+    int m_nCrf = 0;
+    double m_dSsim = 0.0;
+};
+
+class CQualityPlan {
+public:
+    // Share of the source's playing time that is sampled: each sampled second costs about ten
+    // seconds of the main run's encoding (a lossless reference, two or three encodes and their
+    // SSIM), so this keeps sampling near a tenth of a run over a minute long.
+    static constexpr double SAMPLED_SHARE = 0.01;
+    static constexpr double MIN_SAMPLED_SECONDS = 1.0;
+    static constexpr double MAX_SAMPLED_SECONDS = 16.0;
+    static constexpr double WINDOW_SECONDS = 2.0;
+    static constexpr int MAX_PROBES = 3;
+
+    // Windows spread evenly over a source of dDuration seconds (0: unknown, one window from the
+    // start); a source shorter than the sampled time is sampled whole, once.
+    static std::vector<CSampleWindow> PlanWindows(double dDuration);
+
+    // The crf to probe after probes (first the profile's own nProfileCrf, clamped to the range),
+    // or -1 when the probes settle the choice.
+    static int NextCrf(const std::vector<CQualityProbe>& probes, int nProfileCrf,
+                       const CQualityRange& range, double dTarget);
+    // The highest crf whose SSIM stays at or above dTarget: a passing probe, or a point between
+    // a passing and a failing probe on the straight line through them, rounded towards the
+    // better picture; beyond the probed values by at most one step. Within the range.
+    static int ChooseCrf(const std::vector<CQualityProbe>& probes, const CQualityRange& range,
+                         double dTarget);
+};

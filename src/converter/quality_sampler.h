@@ -1,0 +1,51 @@
+// Automatic quality: encodes a few short samples of the source at two or three crf values,
+// measures each against a lossless reference of the same picture, and chooses the highest crf
+// whose SSIM keeps the target. Runs every ffmpeg through the run's supervisor, so a stop ends
+// sampling at once; the sample files live in a private folder that goes when the sampler does.
+// Used by convert's main before the main run.
+#pragma once
+
+#include "converter/ffmpeg_supervisor.h"
+#include "converter/quality_plan.h"
+#include "converter/sample_commands.h"
+#include "converter/sample_folder.h"
+
+#include <string>
+#include <vector>
+
+class CQualitySampler {
+public:
+    static constexpr int SAMPLE_OK = 0;
+    static constexpr int SAMPLE_FAILED = -1;  // GetError() says why
+    static constexpr int SAMPLE_STOPPED = -2; // the supervisor's stop signal came
+
+    // arguments: the main run's translated ffmpeg arguments, with an encoder of CQualityRange
+    // and a -crf; extension: the output's (".mp4"), for the samples' container; dDuration: the
+    // source's playing time (0 unknown).
+    int Choose(const std::string& program, const std::vector<std::string>& arguments,
+               const std::string& extension, double dDuration, CFfmpegSupervisor& supervisor);
+
+    int GetChosenCrf() const { return m_nChosenCrf; }
+    // The line that tells the log what was chosen and why.
+    std::string DescribeChoice() const;
+    const std::string& GetError() const { return m_strError; }
+
+private:
+    // Runs one ffmpeg quietly; its lines are kept in m_lines.
+    int RunQuietly(const std::vector<std::string>& arguments);
+    // The mean SSIM of the samples encoded at nCrf.
+    int Probe(const CSampleCommands& commands, int nCrf, double& dSsim);
+    int Fail(const std::string& message);
+
+    const std::string* m_pProgram = nullptr;
+    CFfmpegSupervisor* m_pSupervisor = nullptr;
+    std::string m_strExtension;
+    CSampleFolder m_folder;
+    std::vector<CSampleWindow> m_windows;
+    std::vector<std::string> m_references;
+    std::vector<CQualityProbe> m_probes;
+    std::vector<std::string> m_lines;
+    int m_nChosenCrf = -1;
+    double m_dSeconds = 0.0; // wall time of the sampling
+    std::string m_strError;
+};

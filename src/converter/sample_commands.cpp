@@ -1,0 +1,141 @@
+#include "converter/sample_commands.h"
+
+#include "platform/string_util.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <string_view>
+
+namespace {
+
+constexpr std::array QUIET = {"ffmpeg", "-hide_banner", "-nostats", "-loglevel", "error"};
+
+// What shapes the picture itself: the reference carries it, so the encodes leave the filters and
+// frame rate out (the pixel format they keep is the reference's already).
+constexpr std::array PICTURE_OPTIONS = {"-vf", "-filter:v", "-r", "-pix_fmt"};
+constexpr std::array FILTER_OPTIONS = {"-vf", "-filter:v", "-r"};
+// Sound, subtitles, stream choice and the run's own bookkeeping: no part of a sample encode.
+constexpr std::array LEFT_OUT_OPTIONS = {
+    "-c:a",         "-codec:a",  "-acodec", "-b:a", "-ab",         "-ac",        "-ar",
+    "-af",          "-filter:a", "-q:a",    "-aq",  "-sample_fmt", "-profile:a", "-c:s",
+    "-codec:s",     "-map",      "-y",      "-n",   "-shortest",   "-stats",     "-nostats",
+    "-hide_banner", "-an",       "-sn",     "-dn",  "-metadata",   "-ss",        "-t",
+    "-to",          "-fs",       "-vn"};
+// The run's share of the machine applies to every ffmpeg it starts.
+constexpr std::array THREAD_OPTIONS = {"-threads", "-filter_threads"};
+
+template <size_t N> bool IsOneOf(const std::string& text, const std::array<const char*, N>& set) {
+    return std::find(set.begin(), set.end(), std::string_view(text)) != set.end();
+}
+
+// As the translator reads options: a negative number or "-" alone is a value.
+bool IsOption(const std::string& text) {
+    return text.size() >= 2 && text[0] == '-' &&
+           !(std::isdigit(static_cast<unsigned char>(text[1])) || text[1] == '.');
+}
+
+std::vector<std::string> Quiet() {
+    return {QUIET.begin(), QUIET.end()};
+}
+
+} // namespace
+
+CSampleCommands::CSampleCommands(const std::vector<std::string>& arguments) {
+    size_t nLastInput = 0;
+    size_t nFirstInputOption = 0;
+    for (size_t i = 1; i + 1 < arguments.size(); ++i) {
+        if (arguments[i] == "-i") {
+            nLastInput = i + 1;
+        }
+        if (nFirstInputOption == 0 && (arguments[i] == "-protocol_whitelist" ||
+                                       arguments[i] == "-pattern_type" || arguments[i] == "-i")) {
+            nFirstInputOption = i;
+        }
+    }
+    m_inputPart.assign(arguments.begin() + static_cast<std::ptrdiff_t>(nFirstInputOption),
+                       arguments.begin() + static_cast<std::ptrdiff_t>(nLastInput + 1));
+    for (size_t i = nLastInput + 1; i + 1 < arguments.size(); ++i) {
+        COption option{arguments[i], "", false};
+        if (IsOption(arguments[i]) && i + 2 < arguments.size() && !IsOption(arguments[i + 1])) {
+            option.m_strValue = arguments[++i];
+            option.m_bHasValue = true;
+        }
+        m_outputOptions.push_back(option);
+    }
+}
+
+std::vector<std::string> CSampleCommands::Reference(const CSampleWindow& window,
+                                                    const std::string& path) const {
+    std::vector<std::string> args = Quiet();
+    for (size_t i = 0; i < m_inputPart.size(); ++i) {
+        if (m_inputPart[i] == "-i") {
+            args.insert(args.end(), {"-ss", CStringUtil::FormatFixed(window.m_dStart, 3), "-t",
+                                     CStringUtil::FormatFixed(window.m_dLength, 3)});
+        }
+        args.push_back(m_inputPart[i]);
+    }
+    for (const auto& option : m_outputOptions) {
+        if (IsOneOf(option.m_strName, PICTURE_OPTIONS) ||
+            IsOneOf(option.m_strName, THREAD_OPTIONS)) {
+            args.insert(args.end(), {option.m_strName, option.m_strValue});
+        }
+    }
+    args.insert(args.end(),
+                {"-an", "-sn", "-dn", "-c:v", "ffv1", "-level", "3", "-f", "nut", "file:" + path});
+    return args;
+}
+
+std::vector<std::string> CSampleCommands::Encode(const std::string& reference, int nCrf,
+                                                 const std::string& path) const {
+    std::vector<std::string> args = Quiet();
+    args.insert(args.end(), {"-i", "file:" + reference});
+    for (const auto& option : m_outputOptions) {
+        if (IsOneOf(option.m_strName, FILTER_OPTIONS) ||
+            IsOneOf(option.m_strName, LEFT_OUT_OPTIONS)) {
+            continue;
+        }
+        args.push_back(option.m_strName);
+        if (option.m_bHasValue) {
+            args.push_back(option.m_strName == "-crf" ? std::to_string(nCrf) : option.m_strValue);
+        }
+    }
+    // One encoded frame for each reference frame, so the two are compared frame by frame.
+    args.insert(args.end(), {"-an", "-sn", "-dn", "-fps_mode", "passthrough", "file:" + path});
+    return args;
+}
+
+std::vector<std::string> CSampleCommands::Measure(const std::string& sample,
+                                                  const std::string& reference) {
+    // Frames paired by their number: an encoder's delay or an edit list moves the timestamps.
+    return {"ffmpeg",
+            "-hide_banner",
+            "-nostats",
+            "-i",
+            "file:" + sample,
+            "-i",
+            "file:" + reference,
+            "-lavfi",
+            "[0:v]settb=AVTB,setpts=N[a];[1:v]settb=AVTB,setpts=N[b];[a][b]ssim=shortest=1",
+            "-f",
+            "null",
+            "-"};
+}
+
+bool CSampleCommands::ParseSsim(const std::string& line, double& dSsim) {
+    constexpr std::string_view KEY = " All:";
+    const size_t at = line.find(KEY);
+    if (line.find("SSIM Y:") == std::string::npos || at == std::string::npos) {
+        return false;
+    }
+    const char* p = line.data() + at + KEY.size();
+    double dValue = 0.0;
+    const auto [end, ec] =
+        std::from_chars(p, line.data() + line.size(), dValue, std::chars_format::fixed);
+    if (ec != std::errc() || end == p) {
+        return false;
+    }
+    dSsim = dValue;
+    return true;
+}

@@ -1,0 +1,38 @@
+// The ffmpeg command lines of automatic quality, made from the main run's translated arguments:
+// a lossless reference of one sample window (the picture exactly as the encoder gets it), an
+// encode of that reference with the run's own video options at another crf, and the SSIM of an
+// encoded sample against its reference. Pure; CQualitySampler runs them.
+#pragma once
+
+#include "converter/quality_plan.h"
+
+#include <string>
+#include <vector>
+
+class CSampleCommands {
+public:
+    // arguments: the main run's ffmpeg arguments, "ffmpeg" first and the output last.
+    explicit CSampleCommands(const std::vector<std::string>& arguments);
+
+    // The window of the input(s) with the main run's video filters, frame rate and pixel
+    // format, written losslessly (FFV1 in NUT) to path, without sound.
+    std::vector<std::string> Reference(const CSampleWindow& window, const std::string& path) const;
+    // The reference encoded with the main run's video and container options, -crf nCrf, to path.
+    std::vector<std::string> Encode(const std::string& reference, int nCrf,
+                                    const std::string& path) const;
+    // Compares sample with reference frame by frame; ffmpeg ends with one "SSIM ... All:" line.
+    static std::vector<std::string> Measure(const std::string& sample,
+                                            const std::string& reference);
+    // The "All" value of the ssim filter's summary line; false for any other line.
+    static bool ParseSsim(const std::string& line, double& dSsim);
+
+private:
+    struct COption {
+        std::string m_strName;
+        std::string m_strValue;
+        bool m_bHasValue = false;
+    };
+
+    std::vector<std::string> m_inputPart; // from the first input option to the last input
+    std::vector<COption> m_outputOptions; // between the last input and the output
+};
