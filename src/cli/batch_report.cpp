@@ -19,6 +19,8 @@ std::string RefusalReason(int nStartResult) {
         return "its streams cannot be read";
     case START_STOPPED:
         return "stopped";
+    case START_NO_AUTO_QUALITY:
+        return "the profile cannot use --quality auto";
     default:
         return "it cannot be opened as a media file";
     }

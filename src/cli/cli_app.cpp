@@ -24,6 +24,12 @@
 
 namespace {
 
+bool SuitsAutoQuality(const std::string& profile) {
+    CProfileParams params;
+    CConvertController::FillProfileParams(profile, 1, params);
+    return CConvertProcess::SuitsAutoQuality(params);
+}
+
 bool WantsHelp(const std::vector<std::string>& args) {
     return std::any_of(args.begin(), args.end(),
                        [](const std::string& a) { return a == "--help" || a == "-h"; });
@@ -137,10 +143,14 @@ int CCliApp::RunCommand(const std::vector<std::string>& args) {
     }
     CProfileParams params;
     CConvertController::FillProfileParams(request.profile, 1, params);
+    params.m_quality = request.quality;
     CConvertProcess process;
     CConvertTask task;
     CCommandLine command;
     const int result = process.Prepare(request.source, request.output, params, &task, command);
+    if (result == START_NO_AUTO_QUALITY) {
+        return RefuseAutoQuality(request.profile);
+    }
     if (result != 0) {
         return ReportRefusal(result, request.source);
     }
@@ -167,6 +177,12 @@ int CCliApp::ReadRequest(const std::vector<std::string>& args, const char* comma
                 return Usage("--profile needs a title", command);
             }
             request.profile = args[++i];
+        } else if (args[i] == "--quality") {
+            if (i + 1 >= args.size() || !ParseQuality(args[i + 1], request.quality)) {
+                return Usage(DescribeBadQuality(i + 1 < args.size() ? args[i + 1] : "").c_str(),
+                             command);
+            }
+            ++i;
         } else {
             positional.push_back(args[i]);
         }
@@ -186,6 +202,9 @@ int CCliApp::ReadRequest(const std::vector<std::string>& args, const char* comma
                      request.profile.c_str());
         return CLI_UNKNOWN_PROFILE;
     }
+    if (request.quality == QUALITY_AUTO && !SuitsAutoQuality(request.profile)) {
+        return RefuseAutoQuality(request.profile);
+    }
     if (!CFileUtil::GetIsFileExist(request.source)) {
         std::fprintf(stderr, "brimvale-cli: no such file: %s\n", request.source.c_str());
         return CLI_SOURCE_MISSING;
@@ -198,6 +217,27 @@ int CCliApp::ReadRequest(const std::vector<std::string>& args, const char* comma
             config->GetRenamePostfix(), config->GetDefaultOutputPath());
     }
     return CLI_OK;
+}
+
+bool CCliApp::ParseQuality(const std::string& value, QualityChoice& quality) {
+    if (value == "auto" || value == "profile") {
+        quality = value == "auto" ? QUALITY_AUTO : QUALITY_PROFILE;
+        return true;
+    }
+    return false;
+}
+
+std::string CCliApp::DescribeBadQuality(const std::string& value) {
+    return value.empty() ? "--quality needs a value: auto or profile"
+                         : "--quality takes auto or profile, not '" + value + "'";
+}
+
+int CCliApp::RefuseAutoQuality(const std::string& profile) {
+    std::fprintf(stderr,
+                 "brimvale-cli: the profile '%s' cannot use --quality auto: only H.264, H.265 and "
+                 "VP9 profiles at constant quality (crf) have a quality to search\n",
+                 profile.c_str());
+    return CLI_USAGE;
 }
 
 int CCliApp::ReportRefusal(int result, const std::string& source) {

@@ -2,6 +2,8 @@
 // It reads the application folder's configuration, as the window does.
 #pragma once
 
+#include "configuration/profile_params.h"
+
 #include <string>
 #include <vector>
 
@@ -24,12 +26,20 @@ class CCliApp {
 public:
     int Run(const std::vector<std::string>& args);
 
+    // Reads the value of --quality: "auto" or "profile". False for anything else.
+    static bool ParseQuality(const std::string& value, QualityChoice& quality);
+    // The usage line for a --quality value that is neither.
+    static std::string DescribeBadQuality(const std::string& value);
+    // "--quality auto" asked of a profile without a crf to search: says so, CLI_USAGE.
+    static int RefuseAutoQuality(const std::string& profile);
+
 private:
     struct Request {
         std::string profile;
         std::string source;
         std::string output;
         bool printArgs = false; // command --args: the argument vector, one per line
+        QualityChoice quality = QUALITY_PROFILE;
     };
 
     // CLI_OK when the profile catalogue was read; else says why on one line.

@@ -41,6 +41,7 @@ struct BatchRequest {
     bool bDryRun = false;
     bool bRecursive = false;
     bool bJson = false;
+    QualityChoice quality = QUALITY_PROFILE;
     std::vector<std::string> paths;
 };
 
@@ -53,7 +54,13 @@ int ReadBatchRequest(const std::vector<std::string>& args, BatchRequest& request
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         const bool bHasValue = i + 1 < args.size();
-        if (arg == "--profile" || arg == "--output-dir" || arg == "--jobs") {
+        if (arg == "--quality") {
+            if (!bHasValue || !CCliApp::ParseQuality(args[i + 1], request.quality)) {
+                return BatchUsage(
+                    CCliApp::DescribeBadQuality(bHasValue ? args[i + 1] : "").c_str());
+            }
+            ++i;
+        } else if (arg == "--profile" || arg == "--output-dir" || arg == "--jobs") {
             if (!bHasValue) {
                 return BatchUsage((arg + " needs a value").c_str());
             }
@@ -89,6 +96,13 @@ int ReadBatchRequest(const std::vector<std::string>& args, BatchRequest& request
         std::fprintf(stderr, "brimvale-cli: unknown profile '%s' (see 'brimvale-cli profiles')\n",
                      request.profile.c_str());
         return CLI_UNKNOWN_PROFILE;
+    }
+    if (request.quality == QUALITY_AUTO) {
+        CProfileParams params;
+        CConvertController::FillProfileParams(request.profile, 1, params);
+        if (!CConvertProcess::SuitsAutoQuality(params)) {
+            return CCliApp::RefuseAutoQuality(request.profile);
+        }
     }
     if (!request.outputFolder.empty() && !CFileUtil::GetIsDirectoryExist(request.outputFolder)) {
         std::fprintf(stderr, "brimvale-cli: the output folder %s does not exist\n",
@@ -140,10 +154,12 @@ int CCliApp::RunBatch(const std::vector<std::string>& args) {
     if (request.bDryRun) {
         const std::string self = OwnPath();
         for (const auto& job : jobs) {
-            std::printf("%s\n",
-                        CShellQuote::QuoteCommand({self, "convert", "--profile", request.profile,
-                                                   job.m_strSource, job.m_strOutput})
-                            .c_str());
+            std::vector<std::string> command{self, "convert", "--profile", request.profile};
+            if (request.quality == QUALITY_AUTO) {
+                command.insert(command.end(), {"--quality", "auto"});
+            }
+            command.insert(command.end(), {job.m_strSource, job.m_strOutput});
+            std::printf("%s\n", CShellQuote::QuoteCommand(command).c_str());
         }
         report.ListSkipped();
         return CLI_OK;
@@ -170,6 +186,7 @@ int CCliApp::RunBatch(const std::vector<std::string>& args) {
     for (auto& slot : slots) {
         slot.controller->GetRegistryMarks().SetRegPath(appConfig.GetRegPath());
         slot.controller->SetThreadsPerRun(nThreads);
+        slot.controller->SetQuality(request.quality);
     }
     report.ListSkipped();
 

@@ -39,10 +39,14 @@ int CCliApp::RunConvert(const std::vector<std::string>& args) {
     CConvertController controller;
     CAppConfig appConfig;
     controller.GetRegistryMarks().SetRegPath(appConfig.GetRegPath());
+    controller.SetQuality(request.quality);
     std::string destination = request.output;
     // Ctrl-C during a slow probe ends it at once.
     const int result = controller.StartConversion(request.source, destination, request.profile, 1,
                                                   &g_stopRequested);
+    if (result == START_NO_AUTO_QUALITY) {
+        return RefuseAutoQuality(request.profile);
+    }
     if (result != 0) {
         return ReportRefusal(result, request.source);
     }
@@ -84,6 +88,9 @@ int CCliApp::RunConvert(const std::vector<std::string>& args) {
                      "what could be read\n",
                      CStringUtil::FormatFixed(task->m_dSourceEnd, 1).c_str(),
                      CStringUtil::FormatFixed(task->m_dSourceLength, 1).c_str());
+    }
+    if (!task->m_strQualityChoice.empty()) {
+        std::fprintf(stderr, "brimvale-cli: %s\n", task->m_strQualityChoice.c_str());
     }
     std::printf("%s\n", task->m_strOutputPath.c_str());
     return CLI_OK;

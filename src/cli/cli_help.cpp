@@ -10,6 +10,7 @@ const char* CCliHelp::Overview() {
            "  command --profile TITLE SOURCE [OUTPUT]  show the converter command line, run "
            "nothing\n"
            "  convert --profile TITLE SOURCE [OUTPUT]  convert SOURCE; prints the output path\n"
+           "          [--quality auto|profile]         (auto: the quality chosen from samples)\n"
            "  batch --profile TITLE FILES_OR_FOLDERS   convert many files, several at once\n"
            "\n"
            "Without OUTPUT the output goes beside the source (or to the default output folder\n"
@@ -32,16 +33,18 @@ const char* CCliHelp::ForCommand(const std::string& command) {
                "Exit status: 0, 4 no such file, 5 cannot be opened, 6 streams cannot be read.\n";
     }
     if (command == "command") {
-        return "Usage: brimvale-cli command [--args] --profile TITLE SOURCE [OUTPUT]\n"
+        return "Usage: brimvale-cli command [--args] --profile TITLE [--quality auto|profile]\n"
+               "                            SOURCE [OUTPUT]\n"
                "Prints the converter command line a conversion would run, quoted for a POSIX\n"
                "shell. Nothing is run or written. With --args, the argument vector the converter\n"
-               "is started with, one argument per line.\n"
+               "is started with, one argument per line. --quality as for convert.\n"
                "Exit status: 0, or 2 to 9 as for convert.\n";
     }
     if (command == "batch") {
         return "Usage: brimvale-cli batch --profile TITLE [--output-dir DIR] [--jobs N] "
                "[--recursive]\n"
-               "                          [--dry-run] [--json] SOURCE_OR_FOLDER...\n"
+               "                          [--quality auto|profile] [--dry-run] [--json]\n"
+               "                          SOURCE_OR_FOLDER...\n"
                "Converts every file given, and every file of each folder given (sorted by name;\n"
                "with --recursive its subfolders too), with the profile TITLE. Files Brimvale does\n"
                "not convert are listed as skipped. Each output goes beside its source, or into\n"
@@ -49,19 +52,30 @@ const char* CCliHelp::ForCommand(const std::string& command) {
                "N conversions run at once; without --jobs, as many as the machine's cores and the\n"
                "profile's encoder use well. Progress goes to stderr: one line for the batch and a\n"
                "line as each file is done or fails, then a summary.\n"
+               "  --quality  auto: each file's quality chosen from samples of it, as for convert;\n"
+               "             profile (the default): the profile's own\n"
                "  --dry-run  print one 'brimvale-cli convert' command per file, quoted for a "
                "POSIX\n"
                "             shell, and run nothing\n"
                "  --json     print one JSON object per file on stdout at the end: source, output,\n"
                "             status (done, failed, stopped, skipped), reason, seconds\n"
                "Ctrl-C stops every running conversion and leaves no half file.\n"
-               "Exit status: 0 every file done, 1 any failed, 2 usage, 3 unknown profile,\n"
-               "130 stopped.\n";
+               "Exit status: 0 every file done, 1 any failed, 2 usage (also --quality auto with a\n"
+               "profile that cannot use it), 3 unknown profile, 130 stopped.\n";
     }
-    return "Usage: brimvale-cli convert --profile TITLE SOURCE [OUTPUT]\n"
+    return "Usage: brimvale-cli convert --profile TITLE [--quality auto|profile] SOURCE [OUTPUT]\n"
            "Converts SOURCE with the profile TITLE and prints the output path. Progress goes to\n"
            "stderr; Ctrl-C stops the run and leaves no output file.\n"
-           "Exit status: 0 done, 1 the converter failed, 2 usage, 3 unknown profile,\n"
+           "  --quality auto     encode a few short samples of SOURCE at two or three crf\n"
+           "                     values, keep the highest crf whose picture stays close to the\n"
+           "                     source (SSIM), and convert the whole file with it: a grainy\n"
+           "                     film gets more bits, a screen recording fewer. Sampling takes\n"
+           "                     about a tenth of the run's time on sources over a minute; the\n"
+           "                     crf chosen is shown on stderr. For H.264, H.265 and VP9\n"
+           "                     profiles at constant quality only.\n"
+           "  --quality profile  the profile's own quality (the default)\n"
+           "Exit status: 0 done, 1 the converter failed, 2 usage (also --quality auto with a\n"
+           "profile that cannot use it), 3 unknown profile,\n"
            "4 no such file, 5 cannot be opened, 6 streams cannot be read, 7 no audio stream,\n"
            "8 no video stream, 9 the profile catalogue cannot be read, 130 stopped.\n";
 }
