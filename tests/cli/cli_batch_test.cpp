@@ -91,6 +91,19 @@ TEST_F(BrimvaleCliBatch, ADryRunPrintsShellCommandsAndRunsNothing) {
               std::set<std::string>{"it's $(touch pwned) `x`.mkv"});
 }
 
+// Automatic quality reaches each file's command, as for a single conversion.
+TEST_F(BrimvaleCliBatch, ADryRunKeepsTheQualityChoice) {
+    ASSERT_TRUE(testsupport::MakeVideoWithAudio(m_media.File("a.mkv"), 1.0));
+    const auto result = Batch({"--quality", "auto", "--dry-run", m_media.Path()});
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_NE(result.output.find(" convert --profile '" + std::string(kProfile) +
+                                 "' --quality auto " + m_media.File("a.mkv") + " "),
+              std::string::npos)
+        << result.output;
+    const auto plain = Batch({"--dry-run", m_media.Path()});
+    EXPECT_EQ(plain.output.find("--quality"), std::string::npos) << plain.output;
+}
+
 TEST_F(BrimvaleCliBatch, CtrlCStopsEveryRunAndLeavesNoHalfFile) {
     for (const char* name : {"one.mkv", "two.mkv", "three.mkv"}) {
         ASSERT_TRUE(testsupport::MakeLongVideoWithAudio(m_media.File(name), 60.0));
@@ -120,6 +133,9 @@ TEST_F(BrimvaleCliBatch, BadRequestsAreRefused) {
         {{kCli, "batch", "--profile", kProfile, "--jobs", "0", m_media.Path()}, 2},
         {{kCli, "batch", "--profile", kProfile, "--output-dir", m_media.File("gone"),
           m_media.Path()},
+         2},
+        {{kCli, "batch", "--profile", kProfile, "--quality", "high", m_media.Path()}, 2},
+        {{kCli, "batch", "--profile", "MP3 audio 192 kbit/s", "--quality", "auto", m_media.Path()},
          2},
     };
     for (const auto& c : cases) {

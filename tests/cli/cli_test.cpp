@@ -61,6 +61,21 @@ TEST_F(BrimvaleCli, ExitStatusesTellTheReasons) {
          7,
          "no audio stream"},
         {{"convert", "--profile", "MP4 H.264", m_media.File("tone.mp3")}, 8, "no video stream"},
+        // Quality is the profile's or automatic; automatic only where there is a crf to search.
+        {{"convert", "--profile", "MP4 H.264", "--quality", "best", m_media.File("clip.mkv")},
+         2,
+         "--quality takes auto or profile, not 'best'"},
+        {{"convert", "--profile", "MP4 H.264", m_media.File("clip.mkv"), "--quality"},
+         2,
+         "--quality needs a value: auto or profile"},
+        {{"command", "--profile", "MP4 MPEG-4 Part 2 (AAC)", "--quality", "auto",
+          m_media.File("clip.mkv")},
+         2,
+         "the profile 'MP4 MPEG-4 Part 2 (AAC)' cannot use --quality auto"},
+        {{"convert", "--quality", "auto", "--profile", "MP3 audio 192 kbit/s",
+          m_media.File("clip.mkv")},
+         2,
+         "cannot use --quality auto"},
     };
     for (const auto& c : cases) {
         const RunResult result = Cli(c.args);
@@ -126,6 +141,29 @@ TEST_F(BrimvaleCli, RelativeNamesStayBesideTheSourceAndAreNeverTakenForOptions) 
         Cli({"convert", "--profile", "MP4 H.264", "-clip.mkv", "-out.mp4"}, m_media.Path());
     ASSERT_EQ(converted.exitCode, 0) << converted.output;
     EXPECT_TRUE(std::filesystem::exists(m_media.File("-out.mp4")));
+}
+
+// The converter is asked for automatic quality only when the user asks for it.
+TEST_F(BrimvaleCli, QualityAutoReachesTheConverter) {
+    const struct {
+        std::vector<std::string> quality;
+        bool bFlag;
+    } cases[] = {{{}, false}, {{"--quality", "profile"}, false}, {{"--quality", "auto"}, true}};
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"command", "--args", "--profile", "MP4 H.264"};
+        args.insert(args.end(), c.quality.begin(), c.quality.end());
+        args.push_back(m_media.File("clip.mkv"));
+        const RunResult result = Cli(args);
+        ASSERT_EQ(result.exitCode, 0) << result.output;
+        EXPECT_EQ(result.output.find("\n-auto_quality\n") != std::string::npos, c.bFlag)
+            << result.output;
+    }
+    const RunResult converted = Cli({"convert", "--profile", "MP4 H.264", "--quality", "auto",
+                                     m_media.File("clip.mkv"), m_media.File("auto.mp4")});
+    ASSERT_EQ(converted.exitCode, 0) << converted.output;
+    EXPECT_NE(converted.output.find("brimvale-cli: auto quality chose crf "), std::string::npos)
+        << converted.output;
+    EXPECT_TRUE(converted.output.ends_with(m_media.File("auto.mp4") + "\n")) << converted.output;
 }
 
 TEST_F(BrimvaleCli, CommandArgsGivesTheArgumentVector) {

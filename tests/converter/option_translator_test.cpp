@@ -86,6 +86,14 @@ INSTANTIATE_TEST_SUITE_P(
         TranslationCase{"-vf hflip -filter:v vflip", "-vf hflip,vflip"},
         TranslationCase{"-vol 512 -s 320*240 -y", "-y -vf scale=320:240 -af volume=2"}));
 
+// Automatic quality is convert's own business: ffmpeg never sees the flag, and it takes no value.
+INSTANTIATE_TEST_SUITE_P(AutoQuality, TranslationTest,
+                         testing::Values(TranslationCase{"-auto_quality -crf 28 -vcodec libx264",
+                                                         "-crf 28 -c:v libx264"},
+                                         TranslationCase{"-crf 23 -vcodec libx265 -auto_quality",
+                                                         "-crf 23 -c:v libx265"},
+                                         TranslationCase{"-auto_quality -y", "-y"}));
+
 INSTANTIATE_TEST_SUITE_P(
     SameQuality, TranslationTest,
     testing::Values(TranslationCase{"-sameq -vcodec mpeg4", "-q:v 1 -c:v mpeg4"},
@@ -208,6 +216,19 @@ TEST(OptionTranslatorTest, OptionsBeforeTheInputStayBeforeIt) {
     EXPECT_EQ(Join(translator.GetArguments(), 0, translator.GetArguments().size()),
               "ffmpeg -hide_banner -stats -re -protocol_whitelist file -i file:in.mp4 -y "
               "file:.out.partial-1.mp4");
+}
+
+// The chosen crf replaces every crf the run would use, -sameq's included.
+TEST(OptionTranslatorTest, TheChosenCrfReplacesEveryCrf) {
+    COptionTranslator translator;
+    ASSERT_EQ(translator.Translate(Words("-i in.mp4 -sameq -vcodec libx264 -crf 28 -auto_quality "
+                                         "out.mp4"),
+                                   "1"),
+              COptionTranslator::TRANSLATE_OK);
+    EXPECT_TRUE(translator.HasOption("-auto_quality"));
+    translator.SetCrf(31);
+    const auto& args = translator.GetArguments();
+    EXPECT_EQ(Join(args, 7, args.size() - 1), "-crf 31 -c:v libx264 -crf 31");
 }
 
 TEST(OptionTranslatorTest, ATranslatorCanBeReused) {

@@ -410,6 +410,30 @@ TEST_F(CommandLineBuilder, PathsStayOneArgumentWhateverTheyHold) {
     EXPECT_EQ(command.m_strText, Expected(source, "-ac 2 -ar 44100 -vn -y", output));
 }
 
+// Automatic quality is one flag for the converter; everything else stays as the profile says.
+TEST_F(CommandLineBuilder, AutomaticQualityAsksTheConverterForIt) {
+    const CParamList list = {{"videocompression", "libx264"}, {"additional", "-crf 28"}};
+    std::string destination = "/out/clip.mp4";
+    const CCommandLine plain =
+        CCommandLineBuilder::BuildCommandLine(Clip(), destination, Profile("video", list));
+    const struct {
+        QualityChoice quality;
+        bool bFlag;
+    } cases[] = {{QUALITY_PROFILE, false}, {QUALITY_AUTO, true}};
+    for (const auto& c : cases) {
+        CProfileParams params = Profile("video", list);
+        params.m_quality = c.quality;
+        const CCommandLine command =
+            CCommandLineBuilder::BuildCommandLine(Clip(), destination, params);
+        std::vector<std::string> expected = plain.m_args;
+        if (c.bFlag) {
+            expected.insert(std::find(expected.begin(), expected.end(), "-y"), "-auto_quality");
+        }
+        EXPECT_EQ(command.m_args, expected) << c.quality;
+        EXPECT_EQ(command.m_strText.find("-auto_quality") != std::string::npos, c.bFlag);
+    }
+}
+
 TEST_F(CommandLineBuilder, ProfileValuesSplitAtSpacesAsTheConverterReadsThem) {
     CProfileParams params = Profile(
         "audio",

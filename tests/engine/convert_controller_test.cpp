@@ -1,5 +1,6 @@
 #include "engine/convert_controller.h"
 
+#include "configuration/product_config.h"
 #include "engine_app_fixture.h"
 #include "platform/reg_util.h"
 
@@ -64,6 +65,53 @@ TEST_F(ConvertController, AnUnknownProfileIsRefusedAndNothingRuns) {
               START_UNKNOWN_PROFILE);
     EXPECT_EQ(testsupport::CountProcessesMentioning(m_media.Path()), 0);
     EXPECT_FALSE(std::filesystem::exists(destination));
+}
+
+// Automatic quality searches a crf; a profile without one is refused before the source is read.
+TEST_F(ConvertController, AutomaticQualityIsForCrfProfilesOnly) {
+    std::vector<std::string> titles;
+    CProductConfig::GetInstance()->GetProfileTitles(titles);
+    ASSERT_FALSE(titles.empty());
+    for (const auto& title : titles) {
+        CProfileParams params;
+        CConvertController::FillProfileParams(title, 1, params);
+        const bool bCrf = title.find("H.264") != std::string::npos ||
+                          title.find("H.265") != std::string::npos ||
+                          title.find("VP9") != std::string::npos;
+        EXPECT_EQ(CConvertProcess::SuitsAutoQuality(params), bCrf) << title;
+    }
+    CConvertController controller;
+    controller.SetQuality(QUALITY_AUTO);
+    std::string destination = m_media.File("out.mp4");
+    EXPECT_EQ(controller.StartConversion(m_media.File("missing.mkv"), destination,
+                                         "MP4 MPEG-4 Part 2 (AAC)", 1),
+              START_NO_AUTO_QUALITY);
+    EXPECT_EQ(testsupport::CountProcessesMentioning(m_media.Path()), 0);
+    EXPECT_FALSE(std::filesystem::exists(destination));
+}
+
+// The choice reaches the converter, and its report of the crf reaches the record.
+TEST_F(ConvertController, AutomaticQualityReportsTheCrfItChose) {
+    for (const QualityChoice quality : {QUALITY_PROFILE, QUALITY_AUTO}) {
+        CConvertController controller;
+        controller.SetQuality(quality);
+        std::string destination = m_media.File("auto.mp4");
+        ASSERT_EQ(controller.StartConversion(m_media.File("clip.mkv"), destination, "MP4 H.264", 1),
+                  START_OK);
+        const CConvertTask& task = *controller.GetTask();
+        ASSERT_TRUE(WaitUntilFinished(task));
+        EXPECT_TRUE(task.IsSucceeded()) << task.GetLastErrorLine();
+        if (quality == QUALITY_AUTO) {
+            EXPECT_GE(task.m_nChosenCrf, 0);
+            EXPECT_LE(task.m_nChosenCrf, 51);
+            EXPECT_TRUE(task.m_strQualityChoice.starts_with("auto quality chose crf"))
+                << task.m_strQualityChoice;
+        } else {
+            EXPECT_EQ(task.m_nChosenCrf, -1);
+            EXPECT_EQ(task.m_strQualityChoice, "");
+        }
+        std::filesystem::remove(task.m_strOutputPath);
+    }
 }
 
 TEST_F(ConvertController, RenamesInsteadOfOverwritingAndWatchesTheNewFile) {

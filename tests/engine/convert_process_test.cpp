@@ -194,6 +194,15 @@ INSTANTIATE_TEST_SUITE_P(
                 143,
                 false,
                 "stopped by SIGTERM (signal 15); no output was written"},
+        // Automatic quality's report is no reason, even as the converter's last words.
+        EndCase{"TheQualityChoiceIsNoReason",
+                {"--chunk",
+                 "convert: auto quality chose crf 31 (SSIM 0.9870 at crf 28; 1 sample of 1.0 s, "
+                 "0.4 s of sampling)\n",
+                 "--exit", "1"},
+                1,
+                false,
+                ""},
         EndCase{"LastTextWithoutLineEndIsKept",
                 {"--chunk", "Input #0\\n", "--chunk", "fatal: no line end", "--exit", "2"},
                 2,
@@ -211,7 +220,9 @@ TEST_F(ConvertProcessTest, TheConvertersResultLinesFillTheRecord) {
     CConvertProcess process;
     ASSERT_EQ(process.Launch(&m_task,
                              Fake({"--write-file", published, "--chunk",
-                                   "convert-short-source: 6.900 20.000\n", "--chunk",
+                                   "convert: auto quality chose crf 31 (SSIM 0.9870 at crf 28; 1 "
+                                   "sample of 1.0 s, 0.4 s of sampling)\n",
+                                   "--chunk", "convert-short-source: 6.900 20.000\n", "--chunk",
                                    "convert-output: " + m_dir.File("out 100%25%0D(1).mp4") + "\n"}),
                              "convert"),
               0);
@@ -220,6 +231,10 @@ TEST_F(ConvertProcessTest, TheConvertersResultLinesFillTheRecord) {
     EXPECT_TRUE(m_task.IsSucceeded());
     EXPECT_DOUBLE_EQ(m_task.m_dSourceEnd, 6.9);
     EXPECT_DOUBLE_EQ(m_task.m_dSourceLength, 20.0);
+    EXPECT_EQ(m_task.m_nChosenCrf, 31);
+    EXPECT_EQ(m_task.m_strQualityChoice,
+              "auto quality chose crf 31 (SSIM 0.9870 at crf 28; 1 sample of 1.0 s, 0.4 s of "
+              "sampling)");
     EXPECT_EQ(m_task.GetLastErrorLine(), "");
 }
 

@@ -38,4 +38,27 @@ TEST(ConverterResult, TheShortSourceLineReadsTheSameInEveryLocale) {
     }
 }
 
+// The chosen crf reads back from the line people see, whatever the locale wrote it in.
+TEST(ConverterResult, TheQualityLineNamesTheChosenCrfAndItsProbes) {
+    testsupport::ScopedCommaLocale comma;
+    const std::string line = CConverterResult::FormatQualityLine(
+        24, {{28, 0.97124}, {22, 0.98661}, {16, 0.99342}}, 3, 2.0, 4.06);
+    EXPECT_EQ(line, "convert: auto quality chose crf 24 (SSIM 0.9712 at crf 28, 0.9866 at crf 22, "
+                    "0.9934 at crf 16; 3 samples of 2.0 s, 4.1 s of sampling)");
+    int nCrf = -1;
+    std::string text;
+    ASSERT_TRUE(CConverterResult::ParseQualityLine(line, nCrf, text));
+    EXPECT_EQ(nCrf, 24);
+    EXPECT_EQ(text, line.substr(std::string("convert: ").size()));
+    EXPECT_EQ(CConverterResult::FormatQualityLine(40, {{40, 0.99}}, 1, 1.0, 0.5),
+              "convert: auto quality chose crf 40 (SSIM 0.9900 at crf 40; 1 sample of 1.0 s, 0.5 s "
+              "of sampling)");
+    for (const char* other : {"convert: auto quality keeps the profile's crf: no SSIM",
+                              "convert: auto quality chose crf x", "auto quality chose crf 24",
+                              "convert: the disk is full"}) {
+        EXPECT_FALSE(CConverterResult::ParseQualityLine(other, nCrf, text)) << other;
+    }
+    EXPECT_EQ(nCrf, 24);
+}
+
 } // namespace
