@@ -36,6 +36,14 @@ void CAppConfig::SaveLastProfileItem(const std::string& profileName) {
     m_config.SavePropertyValue(kSection, "LastProfileItem", profileName);
 }
 
+bool CAppConfig::GetAutoQuality() const {
+    return m_config.GetPropertyValue(kSection, "AutoQuality") == "1";
+}
+
+void CAppConfig::SaveAutoQuality(bool bAuto) {
+    m_config.SavePropertyValue(kSection, "AutoQuality", bAuto ? "1" : "0");
+}
+
 std::string CAppConfig::GetRegPath() const {
     return m_config.GetPropertyValue(kSection, "RegPath");
 }

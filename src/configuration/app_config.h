@@ -17,6 +17,9 @@ public:
     void SaveLastDestDirectory(const std::string& folder);
     std::string GetLastProfileItem() const;
     void SaveLastProfileItem(const std::string& profileName);
+    // Whether the window's automatic quality was last on.
+    bool GetAutoQuality() const;
+    void SaveAutoQuality(bool bAuto);
     // Where the registry marks live; never written by the program.
     std::string GetRegPath() const;
 

@@ -57,6 +57,15 @@ const std::pair<int, const char*> kBuiltInTexts[] = {
     {10067, "Open the folder of the converted files?"},
     {10068, "Open folder"},
     {10069, "not a file type Brimvale converts"},
+    {10070, "Auto quality"},
+    {10071,
+     "Encodes a few short samples at several qualities and keeps the smallest file that still "
+     "looks like the source (SSIM). Sampling adds about a tenth to the conversion's time. For "
+     "H.264, H.265 and VP9 profiles."},
+    {10072,
+     "This profile has no quality scale to choose from automatically. Turn off Auto quality, "
+     "or choose an H.264, H.265 or VP9 profile."},
+    {10073, "Conversion finished. Auto quality chose crf %s."},
     {10057, "The file name \"%s\" is not valid UTF-8 text, so Brimvale cannot use it. Rename the "
             "file and try again."},
     // dialogs

@@ -14,6 +14,7 @@
 #include "ui/window_capture.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QIcon>
@@ -100,6 +101,7 @@ void CMainDlg::CreateControls() {
     m_pProfileCombo->setEditable(true);
     // A typed name is used as it stands; Enter must not add it to the list.
     m_pProfileCombo->setInsertPolicy(QComboBox::NoInsert);
+    m_pAutoQuality = MakeControl<QCheckBox>(this, IDC_AUTO_QUALITY);
 
     m_pProgress = MakeControl<QProgressBar>(this, IDC_PROGRESS);
     m_pProgress->setRange(0, 100);
@@ -140,6 +142,11 @@ void CMainDlg::ConnectCommands() {
     // Only a pick from the list counts as a selection; typing a name does not.
     connect(m_pProfileCombo, &QComboBox::activated, this,
             [this](int nIndex) { OnProfileSelChange(nIndex); });
+    // A typed name counts for the offer too: a run uses whatever the box says.
+    connect(m_pProfileCombo, &QComboBox::editTextChanged, this,
+            [this] { UpdateAutoQualityChoice(); });
+    connect(m_pAutoQuality, &QCheckBox::toggled, this,
+            [this](bool bChecked) { OnAutoQualityToggled(bChecked); });
     connect(m_pConvertButton, &QPushButton::clicked, this, [this] { OnConvert(); });
     for (int i = 0; i < 5; ++i) {
         connect(m_pTopButtons[i], &QPushButton::clicked, this, [this, i] { OnTopButton(i + 1); });
@@ -206,7 +213,7 @@ void CMainDlg::SetControlText(int nControlId, int nTextId) {
     }
     const QString text = QString::fromStdString(m_pLangPack->GetValueString(nTextId));
     QWidget* pControl = GetControl(nControlId);
-    if (auto* pButton = qobject_cast<QPushButton*>(pControl)) {
+    if (auto* pButton = qobject_cast<QAbstractButton*>(pControl)) {
         pButton->setText(text);
     } else if (auto* pLabel = qobject_cast<QLabel*>(pControl)) {
         pLabel->setText(text);
@@ -232,15 +239,22 @@ void CMainDlg::ApplyTextsAndLayout() {
         {IDC_STATUS, IDS_READY},
         {IDC_SEARCH_BUTTON, IDS_SEARCH},
         {IDC_SEARCH_LABEL, IDS_SEARCH_LABEL},
+        {IDC_AUTO_QUALITY, IDS_AUTO_QUALITY},
     };
     for (const auto& [nControlId, nTextId] : texts) {
         SetControlText(nControlId, nTextId);
     }
+    m_pAutoQuality->setToolTip(QString::fromStdString(LangText(IDS_AUTO_QUALITY_TIP)));
     InitHomeLink();
     ShowSearchExample();
     ApplyWindowSize();
     PlaceControls();
     FillProfileBox();
+    {
+        const QSignalBlocker blocker(m_pAutoQuality);
+        m_pAutoQuality->setChecked(m_config.GetAutoQuality());
+    }
+    UpdateAutoQualityChoice();
 }
 
 void CMainDlg::InitHomeLink() {
@@ -272,7 +286,7 @@ void CMainDlg::ApplyWindowSize() {
 
 void CMainDlg::PlaceControls() {
     for (const int nId : {IDC_BROWSE_SOURCE, IDC_SOURCE_EDIT, IDC_OUTPUT_EDIT, IDC_BROWSE_OUTPUT,
-                          IDC_PROFILE_COMBO, IDC_PROGRESS, IDC_CONVERT}) {
+                          IDC_PROFILE_COMBO, IDC_AUTO_QUALITY, IDC_PROGRESS, IDC_CONVERT}) {
         PlaceControl(nId);
     }
     if (!m_pConvertButton->isHidden()) {

@@ -25,6 +25,7 @@ class CLinkLabel;
 class CLinkListCtrl;
 class CProductConfig;
 class CUiLayout;
+class QCheckBox;
 class QComboBox;
 class QContextMenuEvent;
 class QDragEnterEvent;
@@ -66,6 +67,7 @@ public:
         IDC_SEARCH_BUTTON = 1030,
         IDC_HOME_LINK = 1032,
         IDC_SEPARATOR = 1033,
+        IDC_AUTO_QUALITY = 1034,
     };
     enum TimerId { TIMER_PROGRESS = 1521, TIMER_CAPTURE = 1522 };
     static constexpr int ID_SYS_ABOUT = 16;
@@ -107,6 +109,13 @@ public:
     void OnOutputChange();
     void OnProfileSelChange(int nIndex);
     std::string GetProfileName() const;
+    // The automatic quality box is offered only for a profile with a crf to search; its state
+    // is remembered in the settings file.
+    void UpdateAutoQualityChoice();
+    bool ProfileSuitsAutoQuality() const;
+    void OnAutoQualityToggled(bool bChecked);
+    // What the next run's quality comes from.
+    QualityChoice GetQualityChoice() const;
     void ShowOpenFailure(const std::string& extension);
     // The chosen path, or empty text when cancelled. The filter is in "label|patterns|" form.
     std::vector<std::string> ShowOpenFileDialog(const std::string& title, const std::string& folder,
@@ -200,6 +209,10 @@ private:
         IDS_QUEUE_OPEN_FOLDER = 10067,
         IDS_QUEUE_OPEN = 10068,
         IDS_QUEUE_SKIPPED = 10069,
+        IDS_AUTO_QUALITY = 10070,
+        IDS_AUTO_QUALITY_TIP = 10071,
+        IDS_REFUSED_NO_AUTO_QUALITY = 10072,
+        IDS_FINISHED_AUTO_QUALITY = 10073,
     };
 
     void CreateControls();
@@ -264,6 +277,7 @@ private:
     std::string m_strRunOutput;      // the output the latest run was started with
     std::string m_strAcceptedSource; // the source the boxes were last prepared for
     QComboBox* m_pProfileCombo = nullptr;
+    QCheckBox* m_pAutoQuality = nullptr;
     CUiLayout* m_pLayout = nullptr;
     QFont m_linkFont;
     CLinkListCtrl* m_pAccessoryList = nullptr;

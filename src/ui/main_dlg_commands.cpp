@@ -7,6 +7,7 @@
 #include "ui/main_dlg.h"
 #include "ui/text_format.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -160,6 +161,32 @@ void CMainDlg::OnProfileSelChange(int nIndex) {
 
 std::string CMainDlg::GetProfileName() const {
     return m_pProfileCombo->currentText().toStdString();
+}
+
+bool CMainDlg::ProfileSuitsAutoQuality() const {
+    const std::string name = GetProfileName();
+    if (m_pProductConfig == nullptr || m_pProductConfig->GetProfile(name) == nullptr) {
+        return false;
+    }
+    CProfileParams params;
+    CConvertController::FillProfileParams(name, 1, params);
+    return CConvertProcess::SuitsAutoQuality(params);
+}
+
+void CMainDlg::UpdateAutoQualityChoice() {
+    m_pAutoQuality->setEnabled(ProfileSuitsAutoQuality() && !m_bRunning);
+}
+
+void CMainDlg::OnAutoQualityToggled(bool bChecked) {
+    if (bChecked != m_config.GetAutoQuality()) {
+        m_config.SaveAutoQuality(bChecked);
+    }
+}
+
+QualityChoice CMainDlg::GetQualityChoice() const {
+    // Not the box's enabled state: it is off while the queue runs from file to file.
+    return m_pAutoQuality->isChecked() && ProfileSuitsAutoQuality() ? QUALITY_AUTO
+                                                                    : QUALITY_PROFILE;
 }
 
 void CMainDlg::ShowOpenFailure(const std::string& extension) {

@@ -48,6 +48,8 @@ void CMainDlg::OnConvert() {
 }
 
 void CMainDlg::StartRun(const std::string& source, const std::string& destination) {
+    // Read while the box can still be read: SetRunning turns it off.
+    const QualityChoice quality = GetQualityChoice();
     // The controller belongs to the start thread until it reports back.
     KillTimer(TIMER_PROGRESS);
     m_bWatchingStoppedRun = false;
@@ -57,6 +59,7 @@ void CMainDlg::StartRun(const std::string& source, const std::string& destinatio
     m_bStarting = true;
     m_bCancelStart = false;
     const std::string profile = GetProfileName();
+    m_controller.SetQuality(quality);
     m_startThread = std::thread([this, source, destination, profile] {
         std::string written = destination;
         const int nResult =
@@ -133,6 +136,7 @@ void CMainDlg::SetRunning(bool bRunning) {
              m_pOutputEdit, m_pSourceEdit, m_pBrowseOutput, m_pBrowseSource, m_pProfileCombo}) {
         pInput->setEnabled(!bRunning);
     }
+    UpdateAutoQualityChoice();
 }
 
 void CMainDlg::UpdateProgress() {
@@ -199,6 +203,9 @@ void CMainDlg::ShowFinished(const CConvertTask& task) {
         SetStatusText(CTextFormat::Fill(LangText(IDS_FINISHED_SHORT_SOURCE), std::nullopt,
                                         {CStringUtil::FormatFixed(task.m_dSourceEnd, 1),
                                          CStringUtil::FormatFixed(task.m_dSourceLength, 1)}));
+    } else if (task.m_nChosenCrf >= 0) {
+        SetStatusText(CTextFormat::Fill(LangText(IDS_FINISHED_AUTO_QUALITY), std::nullopt,
+                                        std::to_string(task.m_nChosenCrf)));
     } else {
         SetStatusText(LangText(IDS_FINISHED));
     }
@@ -212,6 +219,12 @@ void CMainDlg::ShowStartRefusal(int nResult, const std::string& source,
         m_desktop.ShowMessageBox(
             this, CTextFormat::Fill(LangText(IDS_UNKNOWN_PROFILE), std::nullopt, profile),
             LangText(IDS_CANNOT_CONVERT), MessageIcon::Information);
+        return;
+    }
+    // The profile, not the source, is the matter: no search for the source's format.
+    if (nResult == START_NO_AUTO_QUALITY) {
+        m_desktop.ShowMessageBox(this, LangText(IDS_REFUSED_NO_AUTO_QUALITY),
+                                 LangText(IDS_CANNOT_CONVERT), MessageIcon::Information);
         return;
     }
     if (AskWithMessageDlg(IDS_CANNOT_CONVERT, IDS_START_FAIL_MESSAGE, IDS_ACCEPT, IDS_DECLINE,
@@ -238,6 +251,8 @@ int CMainDlg::RefusalReasonId(int nStartResult) {
         return IDS_REFUSED_NO_VIDEO;
     case START_UNKNOWN_PROFILE:
         return IDS_UNKNOWN_PROFILE;
+    case START_NO_AUTO_QUALITY:
+        return IDS_REFUSED_NO_AUTO_QUALITY;
     default:
         return IDS_REFUSED_CANNOT_OPEN;
     }

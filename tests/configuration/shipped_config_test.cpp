@@ -144,12 +144,13 @@ TEST(ShippedLanguagePackTest, BothPacksHaveEveryTextTheWindowUses) {
     for (int id = 10050; id <= 10057; ++id) {
         used.push_back(id);
     }
-    for (int id = 10060; id <= 10069; ++id) {
+    for (int id = 10060; id <= 10073; ++id) {
         used.push_back(id);
     }
     const std::map<int, std::string> formats = {
-        {10025, "d"}, {10034, "s"}, {10037, "ds"}, {10045, "ss"},  {10046, "ss"},   {10054, "s"},
-        {10056, "s"}, {10057, "s"}, {10060, "ds"}, {10064, "ssd"}, {10065, "ssds"}, {10066, "ds"}};
+        {10025, "d"},    {10034, "s"},  {10037, "ds"}, {10045, "ss"}, {10046, "ss"},
+        {10054, "s"},    {10056, "s"},  {10057, "s"},  {10060, "ds"}, {10064, "ssd"},
+        {10065, "ssds"}, {10066, "ds"}, {10073, "s"}};
     for (const auto* pack : {&english, &german}) {
         for (const int id : used) {
             ASSERT_TRUE(pack->count(id)) << id;
@@ -186,8 +187,8 @@ TEST(ShippedLayoutTest, EveryControlIsShownInsideTheWindowWithoutOverlap) {
     EXPECT_GE(width, 600);
     EXPECT_GE(clientHeight, 400);
 
-    const int ids[] = {1009, 1000, 1001, 1010, 1002, 1003, 1011, 1004, 1006, 1007, 1017,
-                       1018, 1019, 1020, 1027, 1025, 1028, 1029, 1030, 1032, 1033};
+    const int ids[] = {1009, 1000, 1001, 1010, 1002, 1003, 1011, 1004, 1034, 1006, 1007,
+                       1017, 1018, 1019, 1020, 1027, 1025, 1028, 1029, 1030, 1032, 1033};
     std::vector<Rect> shown;
     for (const int id : ids) {
         const CUiItemLayout* item = layout.FindItem("main", id);

@@ -4,6 +4,7 @@
 #include "fake_desktop.h"
 #include "ui/main_dlg.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -163,6 +164,41 @@ TEST_F(MainDlgConvertTest, AWholeRunFromTheWindow) {
     EXPECT_TRUE(std::filesystem::file_size(chosen) > 0);
     EXPECT_EQ(Output(), chosen);
     EXPECT_EQ(testsupport::ReadTextFile(proposed), "keep me");
+}
+
+// The Auto quality box is offered for profiles with a crf, is remembered, and reaches the run:
+// the converter chooses the crf and the status names it. A profile without one converts at its
+// own quality, whatever the box says.
+TEST_F(MainDlgConvertTest, AutoQualityReachesTheRun) {
+    m_app.WriteLanguage({{10073, "auto crf %s"}});
+    StartWith(Media("clip.mkv"), kQuickProfile);
+    const auto box = [this] {
+        return qobject_cast<QCheckBox*>(Control(CMainDlg::IDC_AUTO_QUALITY));
+    };
+    ASSERT_NE(box(), nullptr);
+    EXPECT_TRUE(box()->isEnabled());
+    EXPECT_FALSE(box()->isChecked());
+    EXPECT_EQ(box()->toolTip(), "text 10071");
+    Profile()->setEditText("MP4 MPEG-4 Part 2 (AAC)");
+    EXPECT_FALSE(box()->isEnabled());
+    Profile()->setEditText(kQuickProfile);
+    ASSERT_TRUE(box()->isEnabled());
+    box()->setChecked(true);
+
+    Convert();
+    ASSERT_TRUE(m_pDlg->IsRunning()) << Status().toStdString();
+    EXPECT_FALSE(box()->isEnabled());
+    ASSERT_TRUE(TickUntil([] { return false; }));
+    EXPECT_TRUE(QRegularExpression("^auto crf [0-9]+$").match(Status()).hasMatch())
+        << Status().toStdString();
+    EXPECT_TRUE(box()->isEnabled());
+
+    StartWith(Media("clip.mkv"), "MP4 MPEG-4 Part 2 (AAC)");
+    EXPECT_TRUE(box()->isChecked());
+    EXPECT_FALSE(box()->isEnabled());
+    Convert();
+    ASSERT_TRUE(TickUntil([] { return false; }));
+    EXPECT_EQ(Status(), "text 10026");
 }
 
 // A profile that keeps the source's frame rate writes it into the converter's command line;
