@@ -37,35 +37,64 @@ measure() {
     cpu=$(calc "${times% *} + ${times#* }")
 }
 
-# The generated 1080p30 sources, made once and kept in build/bench-sources (they take a minute):
-#   synthetic  ffmpeg's testsrc2 pattern, sharp edges and flat colour
-#   natural    a zoom into the Mandelbrot set rendered at 960x540 with film grain, upscaled:
-#              soft detail, motion everywhere and noise, as a filmed picture has
-# Both have 48 kHz stereo sound and are H.264 at a high quality (crf 14, the grainy one 18), as
-# a camera or a download would be; the quality figures compare against the decoded source itself.
+# The benchmark corpus: one kind a line, "KIND  WHAT IT IS". Every source is made once and kept in
+# build/bench-sources (the generated ones take a minute); all have 48 kHz stereo sound (a tone)
+# and are H.264 in MP4, so both tools start their pictures at 0. The quality figures compare
+# against the decoded source itself.
+corpus_kinds() {
+    cat <<'KINDS'
+synthetic    1920x1080 30 fps, ffmpeg's testsrc2: sharp edges and flat colour
+light-grain  1920x1080 30 fps, a zoom into the Mandelbrot set with a light grain
+natural      1920x1080 30 fps, the same zoom with a heavy film grain
+animation    1920x1080 30 fps, flat colour bars, moving boxes and scrolling text
+dark         1920x1080 30 fps, a dark, low-contrast moving gradient with faint noise
+box          640x480 29.97 fps, a hand-held camera (opencv-doc)
+vtest        768x576 10 fps, a fixed street camera, old MS-MPEG-4 (opencv-doc)
+tree         320x240 15 fps, an old Cinepak clip (opencv-doc)
+trailer      720x528 23.98 fps, a film trailer (opencv-doc)
+box-720p     the hand-held camera, its middle 16:9 scaled to 1280x720 (lanczos)
+vtest-1080p  the street camera, its middle 16:9 scaled to 1920x1080 (lanczos)
+KINDS
+}
+
+# The path of a source of the corpus, SECONDS long (30 unless given; the camera clips are as long
+# as they are when shorter), made when missing.
 bench_source() {
     local kind=$1 seconds=${2:-30}
     local dir="$root/build/bench-sources" file="$root/build/bench-sources/$1-${seconds}s.mp4"
     if [ ! -s "$file" ]; then
         mkdir -p "$dir"
         echo "bench: making the ${seconds}-second $kind source" >&2
-        "make_${kind}_source" "$seconds" "$dir/making-$kind.mp4"
+        case $kind in
+            box | vtest | tree | trailer) make_footage_source "$kind" "$seconds" "" "$dir/making-$kind.mp4" ;;
+            box-720p) make_footage_source box "$seconds" 1280:720 "$dir/making-$kind.mp4" ;;
+            vtest-1080p) make_footage_source vtest "$seconds" 1920:1080 "$dir/making-$kind.mp4" ;;
+            *) "make_${kind//-/_}_source" "$seconds" "$dir/making-$kind.mp4" ;;
+        esac
         mv "$dir/making-$kind.mp4" "$file"
     fi
     echo "$file"
 }
 
+# The tone every source carries, as the inputs and output options of ffmpeg's command.
+tone_input() { echo "-f lavfi -i sine=frequency=$1:sample_rate=48000:duration=$2"; }
+tone_output=(-c:a aac -b:a 192k -ac 2 -shortest)
+
 make_synthetic_source() {
+    # shellcheck disable=SC2046
     ffmpeg -hide_banner -loglevel error -y \
-        -f lavfi -i "testsrc2=size=1920x1080:rate=30:duration=$1" \
-        -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=$1" \
-        -c:v libx264 -preset veryfast -crf 14 -pix_fmt yuv420p -c:a aac -b:a 192k -ac 2 "$2"
+        -f lavfi -i "testsrc2=size=1920x1080:rate=30:duration=$1" $(tone_input 440 "$1") \
+        -c:v libx264 -preset veryfast -crf 14 -pix_fmt yuv420p "${tone_output[@]}" "$2"
 }
 
+make_natural_source() { make_zoom_source "$1" "$2" 6; }
+make_light_grain_source() { make_zoom_source "$1" "$2" 2; }
+
 # The Mandelbrot filter renders on one thread and slows down as it zooms, so the zoom is made as
-# ten pieces side by side, each zooming on from where the last one ended.
-make_natural_source() {
-    local seconds=$1 out=$2 pieces=10 i scale next piece_seconds
+# ten pieces side by side, each zooming on from where the last one ended; then grain of the
+# given strength, and the picture upscaled to 1080p.
+make_zoom_source() {
+    local seconds=$1 out=$2 grain=$3 pieces=10 i scale next piece_seconds
     piece_seconds=$(calc "$seconds / $pieces")
     local inputs=() labels=""
     for i in $(seq 0 $((pieces - 1))); do
@@ -78,12 +107,61 @@ make_natural_source() {
         labels+="[$i:v]"
     done
     wait
-    ffmpeg -hide_banner -loglevel error -y "${inputs[@]}" \
-        -f lavfi -i "sine=frequency=330:sample_rate=48000:duration=$seconds" \
-        -filter_complex "${labels}concat=n=$pieces:v=1:a=0,noise=alls=6:allf=t,scale=1920:1080:flags=bicubic,format=yuv420p[v]" \
-        -map "[v]" -map "$pieces:a" -c:v libx264 -preset veryfast -crf 18 -c:a aac -b:a 192k \
-        -ac 2 "$out"
+    # shellcheck disable=SC2046
+    ffmpeg -hide_banner -loglevel error -y "${inputs[@]}" $(tone_input 330 "$seconds") \
+        -filter_complex "${labels}concat=n=$pieces:v=1:a=0,noise=alls=$grain:allf=t,scale=1920:1080:flags=bicubic,format=yuv420p[v]" \
+        -map "[v]" -map "$pieces:a" -c:v libx264 -preset veryfast -crf 18 "${tone_output[@]}" "$out"
     rm -f "$work"/piece*.mkv
+}
+
+# What cartoons and screen recordings have: large flat areas and sharp edges that move.
+make_animation_source() {
+    local seconds=$1 out=$2 font
+    font=$(fc-match -f '%{file}' 'Liberation Sans:bold')
+    # shellcheck disable=SC2046
+    ffmpeg -hide_banner -loglevel error -y \
+        -f lavfi -i "smptehdbars=size=1920x1080:rate=30:duration=$seconds" $(tone_input 550 "$seconds") \
+        -vf "drawbox=x=mod(t*240\,1920):y=160:w=320:h=240:color=0xE03020:t=fill,drawbox=x=1400-mod(t*160\,1400):y=620:w=240:h=240:color=0x2040E0:t=fill,drawtext=fontfile=$font:text='Brimvale benchmark  frame %{n}':fontsize=72:fontcolor=white:box=1:boxcolor=black:x=w-mod(t*300\,w+1400):y=900,format=yuv420p" \
+        -c:v libx264 -preset veryfast -qp 0 "${tone_output[@]}" "$out"
+}
+
+# A dark film scene: a slow, low-contrast gradient near black with a faint sensor noise, where
+# an encoder that smooths too much leaves bands.
+make_dark_source() {
+    local seconds=$1 out=$2
+    # shellcheck disable=SC2046
+    ffmpeg -hide_banner -loglevel error -y \
+        -f lavfi -i "gradients=size=1920x1080:rate=30:duration=$seconds:c0=0x0a0a12:c1=0x26303c:c2=0x140c10:nb_colors=3:speed=0.02" \
+        $(tone_input 220 "$seconds") -vf "noise=alls=2:allf=t,format=yuv420p" \
+        -c:v libx264 -preset veryfast -crf 10 "${tone_output[@]}" "$out"
+}
+
+# A camera clip of Debian's opencv-doc package, its first SECONDS, stored losslessly (so the
+# source is exactly the clip's pictures); with a size, its middle 16:9 scaled up to it.
+footage_file() {
+    local data=/usr/share/doc/opencv-doc/examples/data
+    case $1 in
+        box) zcat /usr/share/doc/opencv-doc/opencv4/html/box.mp4.gz >"$work/box.mp4" && echo "$work/box.mp4" ;;
+        vtest) echo "$data/vtest.avi" ;;
+        tree) echo "$data/tree.avi" ;;
+        trailer) echo "$data/Megamind.avi" ;;
+    esac
+}
+make_footage_source() {
+    local clip=$1 seconds=$2 size=$3 out=$4 file filters=format=yuv420p
+    if [ ! -r /usr/share/doc/opencv-doc/examples/data/vtest.avi ]; then
+        if [ "$(id -u)" -ne 0 ]; then
+            echo "bench: needs the camera clips; as root: apt-get install opencv-doc" >&2
+            exit 2
+        fi
+        apt-get install -y -qq --no-install-recommends opencv-doc >/dev/null
+    fi
+    file=$(footage_file "$clip")
+    [ -z "$size" ] || filters="crop=iw:iw*9/16,scale=$size:flags=lanczos,$filters"
+    # shellcheck disable=SC2046
+    ffmpeg -hide_banner -loglevel error -y -i "$file" $(tone_input 440 "$seconds") \
+        -map 0:v:0 -map 1:a -t "$seconds" -vf "$filters" \
+        -c:v libx264 -preset veryfast -qp 0 "${tone_output[@]}" "$out"
 }
 
 # "WIDTH HEIGHT DISPLAY_WIDTH PIXEL_ASPECT" of an output's picture: its stored size, the width
