@@ -74,27 +74,16 @@ std::vector<CSampleWindow> CQualityPlan::PlanWindows(double dDuration) {
     return windows;
 }
 
-int CQualityPlan::NextCrf(const std::vector<CQualityProbe>& probes, int nProfileCrf,
-                          const CQualityRange& range, double dTarget) {
-    if (probes.empty()) {
-        return std::clamp(nProfileCrf, range.m_nMin, range.m_nMax);
-    }
-    if (probes.size() >= static_cast<size_t>(MAX_PROBES)) {
-        return -1;
-    }
-    const CQualityProbe* pass = HighestPassing(probes, dTarget);
-    if (pass != nullptr) {
-        if (LowestFailing(probes, dTarget, pass->m_nCrf) != nullptr ||
-            pass->m_nCrf >= range.m_nMax) {
-            return -1;
+std::vector<int> CQualityPlan::ProbeCrfs(int nProfileCrf, const CQualityRange& range) {
+    const int nCentre = std::clamp(nProfileCrf, range.m_nMin, range.m_nMax);
+    std::vector<int> crfs;
+    for (const int nCrf : {nCentre - range.m_nStep, nCentre, nCentre + range.m_nStep}) {
+        const int nInRange = std::clamp(nCrf, range.m_nMin, range.m_nMax);
+        if (crfs.empty() || crfs.back() != nInRange) {
+            crfs.push_back(nInRange);
         }
-        return std::min(pass->m_nCrf + range.m_nStep, range.m_nMax);
     }
-    const auto lowest =
-        std::min_element(probes.begin(), probes.end(),
-                         [](const auto& a, const auto& b) { return a.m_nCrf < b.m_nCrf; });
-    return lowest->m_nCrf <= range.m_nMin ? -1
-                                          : std::max(lowest->m_nCrf - range.m_nStep, range.m_nMin);
+    return crfs;
 }
 
 int CQualityPlan::ChooseCrf(const std::vector<CQualityProbe>& probes, const CQualityRange& range,

@@ -1,6 +1,6 @@
-// The arithmetic of automatic quality: where in the source the samples are taken, which crf is
-// probed next, and which crf the probes' SSIM values lead to. Pure functions; CQualitySampler
-// runs the probes.
+// The arithmetic of automatic quality: where in the source the samples are taken, which crf
+// values are probed, and which crf the probes' SSIM values lead to. Pure functions;
+// CQualitySampler runs the probes.
 #pragma once
 
 #include "engine/quality_range.h"
@@ -30,22 +30,20 @@ struct CQualityProbe {
 class CQualityPlan {
 public:
     // Share of the source's playing time that is sampled: each sampled second costs about ten
-    // seconds of the main run's encoding (a lossless reference, two or three encodes and their
-    // SSIM), so this keeps sampling near a tenth of a run over a minute long.
+    // seconds of the main run's encoding (a lossless reference, three encodes and their SSIM),
+    // so this keeps sampling near a tenth of a run over a minute long.
     static constexpr double SAMPLED_SHARE = 0.01;
     static constexpr double MIN_SAMPLED_SECONDS = 1.0;
     static constexpr double MAX_SAMPLED_SECONDS = 16.0;
     static constexpr double WINDOW_SECONDS = 2.0;
-    static constexpr int MAX_PROBES = 3;
 
     // Windows spread evenly over a source of dDuration seconds (0: unknown, one window from the
     // start); a source shorter than the sampled time is sampled whole, once.
     static std::vector<CSampleWindow> PlanWindows(double dDuration);
 
-    // The crf to probe after probes (first the profile's own nProfileCrf, clamped to the range),
-    // or -1 when the probes settle the choice.
-    static int NextCrf(const std::vector<CQualityProbe>& probes, int nProfileCrf,
-                       const CQualityRange& range, double dTarget);
+    // The profile's own crf and one step either side, within the range, lowest first: all three
+    // are encoded in one pass over each sample, which costs far less than a pass for each.
+    static std::vector<int> ProbeCrfs(int nProfileCrf, const CQualityRange& range);
     // The highest crf whose SSIM stays at or above dTarget: a passing probe, or a point between
     // a passing and a failing probe on the straight line through them, rounded towards the
     // better picture; beyond the probed values by at most one step. Within the range.

@@ -5,6 +5,7 @@
 
 #include "platform/string_util.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -41,23 +42,17 @@ int CQualitySampler::Choose(const std::string& program, const std::vector<std::s
     }
     const CSampleCommands commands(arguments);
     m_windows = CQualityPlan::PlanWindows(dDuration);
+    const std::vector<int> crfs = CQualityPlan::ProbeCrfs(ProfileCrf(arguments), *range);
+    std::vector<double> sums(crfs.size(), 0.0);
     for (size_t i = 0; i < m_windows.size(); ++i) {
-        m_references.push_back(m_folder.File("reference-" + std::to_string(i) + ".nut"));
-        if (const int nResult = RunQuietly(commands.Reference(m_windows[i], m_references.back()));
-            nResult != SAMPLE_OK) {
+        if (const int nResult = SampleWindow(commands, i, crfs, sums); nResult != SAMPLE_OK) {
             return nResult;
         }
+    }
+    for (size_t i = 0; i < crfs.size(); ++i) {
+        m_probes.push_back({crfs[i], sums[i] / static_cast<double>(m_windows.size())});
     }
     const double dTarget = AUTO_QUALITY_TARGET_SSIM + AUTO_QUALITY_SSIM_MARGIN;
-    const int nProfileCrf = ProfileCrf(arguments);
-    for (int nCrf = CQualityPlan::NextCrf(m_probes, nProfileCrf, *range, dTarget); nCrf >= 0;
-         nCrf = CQualityPlan::NextCrf(m_probes, nProfileCrf, *range, dTarget)) {
-        double dSsim = 0.0;
-        if (const int nResult = Probe(commands, nCrf, dSsim); nResult != SAMPLE_OK) {
-            return nResult;
-        }
-        m_probes.push_back({nCrf, dSsim});
-    }
     m_nChosenCrf = CQualityPlan::ChooseCrf(m_probes, *range, dTarget);
     m_dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     return SAMPLE_OK;
@@ -73,32 +68,48 @@ std::string CQualitySampler::DescribeChoice() const {
                                                m_dSeconds);
 }
 
-int CQualitySampler::Probe(const CSampleCommands& commands, int nCrf, double& dSsim) {
-    double dSum = 0.0;
-    for (size_t i = 0; i < m_references.size(); ++i) {
-        const std::string sample = m_folder.File("sample-" + std::to_string(i) + "-crf" +
-                                                 std::to_string(nCrf) + m_strExtension);
-        if (const int nResult = RunQuietly(commands.Encode(m_references[i], nCrf, sample));
-            nResult != SAMPLE_OK) {
-            return nResult;
-        }
-        if (const int nResult = RunQuietly(CSampleCommands::Measure(sample, m_references[i]));
-            nResult != SAMPLE_OK) {
-            return nResult;
-        }
-        double dValue = -1.0;
-        for (const auto& line : m_lines) {
-            CSampleCommands::ParseSsim(line, dValue);
-        }
-        if (dValue < 0.0) {
-            return Fail("no SSIM was measured for the sample at " +
-                        CStringUtil::FormatFixed(m_windows[i].m_dStart, 1) + " s");
-        }
-        dSum += dValue;
-        std::error_code ec;
-        std::filesystem::remove(sample, ec);
+int CQualitySampler::SampleWindow(const CSampleCommands& commands, size_t nWindow,
+                                  const std::vector<int>& crfs, std::vector<double>& sums) {
+    const std::string window = std::to_string(nWindow);
+    const std::string reference = m_folder.File("reference-" + window + ".nut");
+    std::vector<CSampleCommands::CSample> samples;
+    std::vector<std::string> paths;
+    for (const int nCrf : crfs) {
+        paths.push_back(
+            m_folder.File("sample-" + window + "-crf" + std::to_string(nCrf) + m_strExtension));
+        samples.push_back({nCrf, paths.back()});
     }
-    dSsim = dSum / static_cast<double>(m_references.size());
+    if (const int nResult = RunQuietly(commands.Encode(m_windows[nWindow], reference, samples));
+        nResult != SAMPLE_OK) {
+        return nResult;
+    }
+    if (const int nResult = RunQuietly(CSampleCommands::Measure(reference, paths));
+        nResult != SAMPLE_OK) {
+        return nResult;
+    }
+    // The filters report in an order of their own; their numbers follow the samples'.
+    std::vector<std::pair<int, double>> measured;
+    for (const auto& line : m_lines) {
+        int nFilter = 0;
+        double dSsim = 0.0;
+        if (CSampleCommands::ParseSsim(line, nFilter, dSsim)) {
+            measured.emplace_back(nFilter, dSsim);
+        }
+    }
+    if (measured.size() != crfs.size()) {
+        return Fail("no SSIM was measured for the sample at " +
+                    CStringUtil::FormatFixed(m_windows[nWindow].m_dStart, 1) + " s");
+    }
+    std::sort(measured.begin(), measured.end());
+    for (size_t i = 0; i < crfs.size(); ++i) {
+        sums[i] += measured[i].second;
+    }
+    // A long source has several windows; each one's files go once it is measured.
+    std::error_code ec;
+    std::filesystem::remove(reference, ec);
+    for (const auto& path : paths) {
+        std::filesystem::remove(path, ec);
+    }
     return SAMPLE_OK;
 }
 

@@ -1,8 +1,8 @@
-// Automatic quality: encodes a few short samples of the source at two or three crf values,
+// Automatic quality: encodes a few short windows of the source at two or three crf values,
 // measures each against a lossless reference of the same picture, and chooses the highest crf
-// whose SSIM keeps the target. Runs every ffmpeg through the run's supervisor, so a stop ends
-// sampling at once; the sample files live in a private folder that goes when the sampler does.
-// Used by convert's main before the main run.
+// whose SSIM keeps the target. Two ffmpeg runs a window: one encodes, one measures. Runs every
+// ffmpeg through the run's supervisor, so a stop ends sampling at once; the sample files live in a
+// private folder that goes when the sampler does. Used by convert's main before the main run.
 #pragma once
 
 #include "converter/ffmpeg_supervisor.h"
@@ -33,8 +33,9 @@ public:
 private:
     // Runs one ffmpeg quietly; its lines are kept in m_lines.
     int RunQuietly(const std::vector<std::string>& arguments);
-    // The mean SSIM of the samples encoded at nCrf.
-    int Probe(const CSampleCommands& commands, int nCrf, double& dSsim);
+    // Encodes window number nWindow at every crf of crfs and adds each SSIM to its sum.
+    int SampleWindow(const CSampleCommands& commands, size_t nWindow, const std::vector<int>& crfs,
+                     std::vector<double>& sums);
     int Fail(const std::string& message);
 
     const std::string* m_pProgram = nullptr;
@@ -42,7 +43,6 @@ private:
     std::string m_strExtension;
     CSampleFolder m_folder;
     std::vector<CSampleWindow> m_windows;
-    std::vector<std::string> m_references;
     std::vector<CQualityProbe> m_probes;
     std::vector<std::string> m_lines;
     int m_nChosenCrf = -1;

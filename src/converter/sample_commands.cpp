@@ -12,17 +12,16 @@ namespace {
 
 constexpr std::array QUIET = {"ffmpeg", "-hide_banner", "-nostats", "-loglevel", "error"};
 
-// What shapes the picture itself: the reference carries it, so the encodes leave the filters and
-// frame rate out (the pixel format they keep is the reference's already).
+// What shapes the picture itself, which the reference shares with the encoder.
 constexpr std::array PICTURE_OPTIONS = {"-vf", "-filter:v", "-r", "-pix_fmt"};
-constexpr std::array FILTER_OPTIONS = {"-vf", "-filter:v", "-r"};
 // Sound, subtitles, stream choice and the run's own bookkeeping: no part of a sample encode.
 constexpr std::array LEFT_OUT_OPTIONS = {
-    "-c:a",         "-codec:a",  "-acodec", "-b:a", "-ab",         "-ac",        "-ar",
-    "-af",          "-filter:a", "-q:a",    "-aq",  "-sample_fmt", "-profile:a", "-c:s",
-    "-codec:s",     "-map",      "-y",      "-n",   "-shortest",   "-stats",     "-nostats",
-    "-hide_banner", "-an",       "-sn",     "-dn",  "-metadata",   "-ss",        "-t",
-    "-to",          "-fs",       "-vn"};
+    "-c:a",         "-codec:a",  "-acodec", "-b:a",      "-ab",         "-ac",        "-ar",
+    "-af",          "-filter:a", "-q:a",    "-aq",       "-sample_fmt", "-profile:a", "-c:s",
+    "-codec:s",     "-map",      "-y",      "-n",        "-shortest",   "-stats",     "-nostats",
+    "-hide_banner", "-an",       "-sn",     "-dn",       "-metadata",   "-ss",        "-t",
+    "-to",          "-fs",       "-vn",     "-fps_mode", "-vsync"};
+constexpr std::array GLOBAL_FLAGS = {"-hide_banner", "-stats", "-nostats"};
 // The run's share of the machine applies to every ffmpeg it starts.
 constexpr std::array THREAD_OPTIONS = {"-threads", "-filter_threads"};
 
@@ -44,98 +43,111 @@ std::vector<std::string> Quiet() {
 
 CSampleCommands::CSampleCommands(const std::vector<std::string>& arguments) {
     size_t nLastInput = 0;
-    size_t nFirstInputOption = 0;
     for (size_t i = 1; i + 1 < arguments.size(); ++i) {
         if (arguments[i] == "-i") {
             nLastInput = i + 1;
         }
-        if (nFirstInputOption == 0 && (arguments[i] == "-protocol_whitelist" ||
-                                       arguments[i] == "-pattern_type" || arguments[i] == "-i")) {
-            nFirstInputOption = i;
+    }
+    // Everything before the last input reads the input(s), but for our own choice of messages.
+    for (size_t i = 1; i <= nLastInput; ++i) {
+        if (!IsOneOf(arguments[i], GLOBAL_FLAGS)) {
+            m_inputPart.push_back(arguments[i]);
         }
     }
-    m_inputPart.assign(arguments.begin() + static_cast<std::ptrdiff_t>(nFirstInputOption),
-                       arguments.begin() + static_cast<std::ptrdiff_t>(nLastInput + 1));
     for (size_t i = nLastInput + 1; i + 1 < arguments.size(); ++i) {
         COption option{arguments[i], "", false};
         if (IsOption(arguments[i]) && i + 2 < arguments.size() && !IsOption(arguments[i + 1])) {
             option.m_strValue = arguments[++i];
             option.m_bHasValue = true;
         }
+        m_bFixedRate = m_bFixedRate || option.m_strName == "-r";
         m_outputOptions.push_back(option);
     }
 }
 
-std::vector<std::string> CSampleCommands::Reference(const CSampleWindow& window,
-                                                    const std::string& path) const {
+std::vector<std::string> CSampleCommands::Encode(const CSampleWindow& window,
+                                                 const std::string& reference,
+                                                 const std::vector<CSample>& samples) const {
     std::vector<std::string> args = Quiet();
-    for (size_t i = 0; i < m_inputPart.size(); ++i) {
-        if (m_inputPart[i] == "-i") {
+    for (const auto& piece : m_inputPart) {
+        if (piece == "-i") {
             args.insert(args.end(), {"-ss", CStringUtil::FormatFixed(window.m_dStart, 3), "-t",
                                      CStringUtil::FormatFixed(window.m_dLength, 3)});
         }
-        args.push_back(m_inputPart[i]);
+        args.push_back(piece);
     }
+    // Every output takes the same frames, so the samples pair with the reference frame by frame.
+    const std::vector<std::string> frames = {"-an", "-sn", "-dn", "-fps_mode",
+                                             m_bFixedRate ? "cfr" : "passthrough"};
     for (const auto& option : m_outputOptions) {
         if (IsOneOf(option.m_strName, PICTURE_OPTIONS) ||
             IsOneOf(option.m_strName, THREAD_OPTIONS)) {
             args.insert(args.end(), {option.m_strName, option.m_strValue});
         }
     }
-    args.insert(args.end(),
-                {"-an", "-sn", "-dn", "-c:v", "ffv1", "-level", "3", "-f", "nut", "file:" + path});
-    return args;
-}
-
-std::vector<std::string> CSampleCommands::Encode(const std::string& reference, int nCrf,
-                                                 const std::string& path) const {
-    std::vector<std::string> args = Quiet();
-    args.insert(args.end(), {"-i", "file:" + reference});
-    for (const auto& option : m_outputOptions) {
-        if (IsOneOf(option.m_strName, FILTER_OPTIONS) ||
-            IsOneOf(option.m_strName, LEFT_OUT_OPTIONS)) {
-            continue;
+    args.insert(args.end(), frames.begin(), frames.end());
+    args.insert(args.end(), {"-c:v", "ffv1", "-level", "3", "-f", "nut", "file:" + reference});
+    for (const auto& sample : samples) {
+        for (const auto& option : m_outputOptions) {
+            if (IsOneOf(option.m_strName, LEFT_OUT_OPTIONS)) {
+                continue;
+            }
+            args.push_back(option.m_strName);
+            if (option.m_bHasValue) {
+                args.push_back(option.m_strName == "-crf" ? std::to_string(sample.m_nCrf)
+                                                          : option.m_strValue);
+            }
         }
-        args.push_back(option.m_strName);
-        if (option.m_bHasValue) {
-            args.push_back(option.m_strName == "-crf" ? std::to_string(nCrf) : option.m_strValue);
-        }
+        args.insert(args.end(), frames.begin(), frames.end());
+        args.push_back("file:" + sample.m_strPath);
     }
-    // One encoded frame for each reference frame, so the two are compared frame by frame.
-    args.insert(args.end(), {"-an", "-sn", "-dn", "-fps_mode", "passthrough", "file:" + path});
     return args;
 }
 
-std::vector<std::string> CSampleCommands::Measure(const std::string& sample,
-                                                  const std::string& reference) {
+std::vector<std::string> CSampleCommands::Measure(const std::string& reference,
+                                                  const std::vector<std::string>& samples) {
+    std::vector<std::string> args = {"ffmpeg", "-hide_banner", "-nostats", "-i",
+                                     "file:" + reference};
     // Frames paired by their number: an encoder's delay or an edit list moves the timestamps.
-    return {"ffmpeg",
-            "-hide_banner",
-            "-nostats",
-            "-i",
-            "file:" + sample,
-            "-i",
-            "file:" + reference,
-            "-lavfi",
-            "[0:v]settb=AVTB,setpts=N[a];[1:v]settb=AVTB,setpts=N[b];[a][b]ssim=shortest=1",
-            "-f",
-            "null",
-            "-"};
+    std::string graph = "[0:v]settb=AVTB,setpts=N,split=" + std::to_string(samples.size());
+    for (size_t i = 0; i < samples.size(); ++i) {
+        graph += "[r" + std::to_string(i) + "]";
+    }
+    std::vector<std::string> outputs;
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const std::string n = std::to_string(i);
+        args.insert(args.end(), {"-i", "file:" + samples[i]});
+        graph += ";[" + std::to_string(i + 1) + ":v]settb=AVTB,setpts=N[s" + n + "];[s" + n +
+                 "][r" + n + "]ssim=shortest=1[o" + n + "]";
+        outputs.insert(outputs.end(), {"-map", "[o" + n + "]", "-f", "null", "-"});
+    }
+    args.insert(args.end(), {"-filter_complex", graph});
+    args.insert(args.end(), outputs.begin(), outputs.end());
+    return args;
 }
 
-bool CSampleCommands::ParseSsim(const std::string& line, double& dSsim) {
+bool CSampleCommands::ParseSsim(const std::string& line, int& nFilter, double& dSsim) {
+    constexpr std::string_view NAME = "[Parsed_ssim_";
     constexpr std::string_view KEY = " All:";
+    const size_t name = line.find(NAME);
     const size_t at = line.find(KEY);
-    if (line.find("SSIM Y:") == std::string::npos || at == std::string::npos) {
+    if (name == std::string::npos || line.find("SSIM Y:") == std::string::npos ||
+        at == std::string::npos) {
         return false;
     }
-    const char* p = line.data() + at + KEY.size();
+    const char* const end = line.data() + line.size();
+    int nNumber = 0;
+    const char* p = line.data() + name + NAME.size();
+    if (const auto [next, ec] = std::from_chars(p, end, nNumber); ec != std::errc() || next == p) {
+        return false;
+    }
+    p = line.data() + at + KEY.size();
     double dValue = 0.0;
-    const auto [end, ec] =
-        std::from_chars(p, line.data() + line.size(), dValue, std::chars_format::fixed);
-    if (ec != std::errc() || end == p) {
+    if (const auto [next, ec] = std::from_chars(p, end, dValue, std::chars_format::fixed);
+        ec != std::errc() || next == p) {
         return false;
     }
+    nFilter = nNumber;
     dSsim = dValue;
     return true;
 }

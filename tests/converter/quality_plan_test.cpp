@@ -68,7 +68,7 @@ struct SearchCase {
     const char* encoder;
     int nProfileCrf;
     std::function<double(int)> ssimAt; // the samples' SSIM at a crf
-    std::vector<int> probed;           // the crf values probed, in order
+    std::vector<int> probed;           // the crf values probed
     int nChosen;
 };
 
@@ -76,17 +76,14 @@ class QualitySearchTest : public testing::TestWithParam<SearchCase> {};
 
 constexpr double TARGET = 0.985;
 
-TEST_P(QualitySearchTest, ProbesAtMostThreeAndChoosesTheHighestCrfThatKeepsTheTarget) {
+TEST_P(QualitySearchTest, ProbesAroundTheProfilesCrfAndChoosesTheHighestThatKeepsTheTarget) {
     const CQualityRange& range = *CQualityRange::Find(GetParam().encoder);
-    std::vector<CQualityProbe> probes;
-    std::vector<int> probed;
-    for (int nCrf = CQualityPlan::NextCrf(probes, GetParam().nProfileCrf, range, TARGET); nCrf >= 0;
-         nCrf = CQualityPlan::NextCrf(probes, GetParam().nProfileCrf, range, TARGET)) {
-        ASSERT_LT(probes.size(), 3u);
-        probes.push_back({nCrf, GetParam().ssimAt(nCrf)});
-        probed.push_back(nCrf);
-    }
+    const std::vector<int> probed = CQualityPlan::ProbeCrfs(GetParam().nProfileCrf, range);
     EXPECT_EQ(probed, GetParam().probed);
+    std::vector<CQualityProbe> probes;
+    for (const int nCrf : probed) {
+        probes.push_back({nCrf, GetParam().ssimAt(nCrf)});
+    }
     EXPECT_EQ(CQualityPlan::ChooseCrf(probes, range, TARGET), GetParam().nChosen);
 }
 
@@ -98,21 +95,22 @@ INSTANTIATE_TEST_SUITE_P(
     Curves, QualitySearchTest,
     testing::Values(
         // Passes at the profile's crf, fails one step up: the crossing between them.
-        SearchCase{"CrossingAbove", "libx264", 28, Line(1.0, 0.0005), {28, 34}, 30},
+        SearchCase{"CrossingAbove", "libx264", 28, Line(1.0, 0.0005), {22, 28, 34}, 30},
         // Fails at the profile's crf, passes one step down.
-        SearchCase{"CrossingBelow", "libx264", 28, Line(1.0, 0.0006), {28, 22}, 25},
+        SearchCase{"CrossingBelow", "libx264", 28, Line(1.0, 0.0006), {22, 28, 34}, 25},
         // A screen recording: everything passes; at most one step beyond the last probe.
-        SearchCase{"AllPass", "libx264", 28, Line(1.0, 0.0001), {28, 34, 40}, 46},
+        SearchCase{"AllPass", "libx264", 28, Line(1.0, 0.0001), {22, 28, 34}, 40},
         // Heavy grain: everything fails; the line through the two best probes, one step more.
-        SearchCase{"AllFail", "libx265", 28, Line(1.0, 0.003), {28, 22, 16}, 10},
-        SearchCase{"PassTwoStepsDown", "libx264", 28, Line(0.9937, 0.0004), {28, 22, 16}, 21},
+        SearchCase{"AllFail", "libx265", 28, Line(1.0, 0.003), {22, 28, 34}, 16},
+        SearchCase{
+            "JustBelowTheLowestProbe", "libx264", 28, Line(0.9937, 0.0004), {22, 28, 34}, 21},
         // The ends of the scale are never passed.
-        SearchCase{"PassAtTheTop", "libx264", 51, Line(1.0, 0.0001), {51}, 51},
-        SearchCase{"ProfileAboveTheScale", "libx264", 60, Line(1.0, 0.0001), {51}, 51},
-        SearchCase{"FailAtTheBottom", "libx264", 0, Line(0.9, 0.001), {0}, 0},
-        SearchCase{"StepsNearTheTop", "libx264", 44, Line(1.0, 0.0001), {44, 50, 51}, 51},
+        SearchCase{"PassAtTheTop", "libx264", 51, Line(1.0, 0.0001), {45, 51}, 51},
+        SearchCase{"ProfileAboveTheScale", "libx264", 60, Line(1.0, 0.0001), {45, 51}, 51},
+        SearchCase{"FailAtTheBottom", "libx264", 0, Line(0.9, 0.001), {0, 6}, 0},
+        SearchCase{"NearTheTop", "libx264", 48, Line(1.0, 0.0001), {42, 48, 51}, 51},
         // VP9's scale goes to 63, in larger steps.
-        SearchCase{"Vp9", "libvpx-vp9", 32, Line(1.0, 0.0003), {32, 40, 48}, 50}),
+        SearchCase{"Vp9", "libvpx-vp9", 32, Line(1.0, 0.0003), {24, 32, 40}, 48}),
     [](const testing::TestParamInfo<SearchCase>& info) { return std::string(info.param.name); });
 
 // An SSIM that rises with the crf (noise in a short sample) never moves past a failing probe.
