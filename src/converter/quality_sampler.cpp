@@ -2,7 +2,6 @@
 
 #include "engine/converter_result.h"
 #include "engine/quality_range.h"
-
 #include "platform/string_util.h"
 
 #include <algorithm>
