@@ -103,26 +103,60 @@ int CFfmpegSupervisor::Prepare() {
 
 int CFfmpegSupervisor::Run(const std::string& program, const std::vector<std::string>& arguments,
                            int inheritedFd, const LineFilter& filter) {
-    int output[2];
-    if (pipe2(output, O_CLOEXEC) != 0) {
-        Report(std::string("cannot start ffmpeg: ") + strerror(errno));
+    std::vector<CChild> children(1);
+    if (!StartChild(program, arguments, inheritedFd, children.front())) {
         return NOT_STARTED;
     }
-    const pid_t pid = Start(program, arguments, inheritedFd, output[1]);
-    close(output[1]);
-    if (pid < 0) {
-        close(output[0]);
-        return NOT_STARTED;
+    Supervise(children, [&](size_t, const std::string& line) { return filter(line); });
+    return children.front().m_nStatus;
+}
+
+std::vector<int>
+CFfmpegSupervisor::RunTogether(const std::string& program,
+                               const std::vector<std::vector<std::string>>& argumentSets,
+                               const IndexedLineFilter& filter) {
+    std::vector<CChild> children(argumentSets.size());
+    for (size_t i = 0; i < argumentSets.size(); ++i) {
+        if (!StartChild(program, argumentSets[i], -1, children[i])) {
+            // The others are of no use without this one.
+            children.resize(i);
+            for (const auto& child : children) {
+                kill(child.m_pid, SIGKILL);
+            }
+            Supervise(children, filter);
+            return {};
+        }
     }
-    const int nStatus = Supervise(pid, output[0], filter);
-    close(output[0]);
-    return nStatus;
+    Supervise(children, filter);
+    std::vector<int> statuses;
+    for (const auto& child : children) {
+        statuses.push_back(child.m_nStatus);
+    }
+    return statuses;
 }
 
 bool CFfmpegSupervisor::IsStopRequested() {
-    int nStatus = 0;
-    TakeSignals(-1, nStatus);
+    std::vector<CChild> none;
+    TakeSignals(none);
     return m_nStopSignal != 0;
+}
+
+bool CFfmpegSupervisor::StartChild(const std::string& program,
+                                   const std::vector<std::string>& arguments, int inheritedFd,
+                                   CChild& child) {
+    int output[2];
+    if (pipe2(output, O_CLOEXEC) != 0) {
+        Report(std::string("cannot start ffmpeg: ") + strerror(errno));
+        return false;
+    }
+    child.m_pid = Start(program, arguments, inheritedFd, output[1]);
+    close(output[1]);
+    if (child.m_pid < 0) {
+        close(output[0]);
+        return false;
+    }
+    child.m_nOutputFd = output[0];
+    return true;
 }
 
 pid_t CFfmpegSupervisor::Start(const std::string& program,
@@ -176,101 +210,129 @@ pid_t CFfmpegSupervisor::Start(const std::string& program,
     return pid;
 }
 
-// Passes ffmpeg's output on until it ends and ffmpeg has exited; returns its wait status.
-int CFfmpegSupervisor::Supervise(pid_t pid, int outputFd, const LineFilter& filter) {
-    bool bOutputOpen = true;
-    bool bExited = false;
+void CFfmpegSupervisor::Supervise(std::vector<CChild>& children, const IndexedLineFilter& filter) {
     bool bKilled = false;
     long long llDeadline = 0;
-    int nStatus = 0;
-    // A stop taken while no ffmpeg ran (IsStopRequested between two runs) is this one's.
+    // A stop taken while no ffmpeg ran (IsStopRequested between two runs) is these ones'.
     m_bStopPassed = false;
     if (m_nStopSignal != 0) {
-        PassStop(pid);
+        PassStop(children);
         llDeadline = NowMilliseconds() + STOP_GRACE_MILLISECONDS;
     }
-    while (bOutputOpen || !bExited) {
+    const auto isGoing = [](const CChild& child) {
+        return child.m_bOutputOpen || !child.m_bExited;
+    };
+    while (std::any_of(children.begin(), children.end(), isGoing)) {
         int nTimeout = -1;
         if (m_bStopPassed && !bKilled) {
             nTimeout = static_cast<int>(std::max(0LL, llDeadline - NowMilliseconds()));
         }
-        pollfd fds[2] = {{m_nSignalFd, POLLIN, 0}, {outputFd, POLLIN, 0}};
-        const int nReady = poll(fds, bOutputOpen ? 2 : 1, nTimeout);
+        std::vector<pollfd> fds = {{m_nSignalFd, POLLIN, 0}};
+        std::vector<size_t> polled;
+        for (size_t i = 0; i < children.size(); ++i) {
+            if (children[i].m_bOutputOpen) {
+                fds.push_back({children[i].m_nOutputFd, POLLIN, 0});
+                polled.push_back(i);
+            }
+        }
+        const int nReady = poll(fds.data(), fds.size(), nTimeout);
         if (nReady < 0) {
             continue;
         }
         if (nReady == 0) {
-            kill(pid, SIGKILL);
+            // Only children not yet reaped: their process ids cannot have been given to another.
+            for (const auto& child : children) {
+                if (!child.m_bExited) {
+                    kill(child.m_pid, SIGKILL);
+                }
+            }
             bKilled = true;
             continue;
         }
         if ((fds[0].revents & POLLIN) != 0) {
             const bool bWasStopped = m_bStopPassed;
-            bExited = TakeSignals(bExited ? -1 : pid, nStatus) || bExited;
+            TakeSignals(children);
             if (!bWasStopped && m_bStopPassed) {
                 llDeadline = NowMilliseconds() + STOP_GRACE_MILLISECONDS;
             }
         }
-        if (bOutputOpen && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
-            char buffer[4096];
-            const ssize_t n = read(outputFd, buffer, sizeof buffer);
-            if (n > 0) {
-                PassOn(std::string(buffer, static_cast<size_t>(n)), filter);
-            } else if (n == 0 || errno != EINTR) {
-                bOutputOpen = false;
-                if (const auto text = filter(m_strPending); !m_strPending.empty() && text) {
-                    WriteAll(STDERR_FILENO, *text + "\n");
-                }
-                m_strPending.clear();
+        for (size_t k = 0; k < polled.size(); ++k) {
+            if ((fds[k + 1].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+                ReadOutput(children[polled[k]], polled[k], filter);
             }
         }
     }
-    return nStatus;
 }
 
-bool CFfmpegSupervisor::TakeSignals(pid_t pid, int& nStatus) {
-    bool bExited = false;
+void CFfmpegSupervisor::ReadOutput(CChild& child, size_t nChild, const IndexedLineFilter& filter) {
+    char buffer[4096];
+    const ssize_t n = read(child.m_nOutputFd, buffer, sizeof buffer);
+    if (n > 0) {
+        PassOn(child, nChild, std::string(buffer, static_cast<size_t>(n)), filter);
+    } else if (n == 0 || errno != EINTR) {
+        child.m_bOutputOpen = false;
+        close(child.m_nOutputFd);
+        if (const auto text = filter(nChild, child.m_strPending);
+            !child.m_strPending.empty() && text) {
+            WriteAll(STDERR_FILENO, *text + "\n");
+        }
+        child.m_strPending.clear();
+    }
+}
+
+void CFfmpegSupervisor::TakeSignals(std::vector<CChild>& children) {
     signalfd_siginfo info{};
     while (read(m_nSignalFd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
         const int nSignal = static_cast<int>(info.ssi_signo);
         if (nSignal == SIGCHLD) {
-            bExited = pid > 0 && waitpid(pid, &nStatus, WNOHANG) == pid;
+            // One notice may stand for several children that ended.
+            for (auto& child : children) {
+                if (!child.m_bExited) {
+                    child.m_bExited =
+                        waitpid(child.m_pid, &child.m_nStatus, WNOHANG) == child.m_pid;
+                }
+            }
             continue;
         }
         if (m_nStopSignal == 0) {
             m_nStopSignal = nSignal;
         }
-        if (pid > 0 && !m_bStopPassed) {
-            PassStop(pid);
+        if (!children.empty() && !m_bStopPassed) {
+            PassStop(children);
         }
     }
-    return bExited;
 }
 
-void CFfmpegSupervisor::PassStop(pid_t pid) {
+void CFfmpegSupervisor::PassStop(const std::vector<CChild>& children) {
     // ffmpeg stops cleanly on SIGTERM and SIGINT; it has no handler for SIGHUP.
-    kill(pid, m_nStopSignal == SIGHUP ? SIGTERM : m_nStopSignal);
+    for (const auto& child : children) {
+        if (!child.m_bExited) {
+            kill(child.m_pid, m_nStopSignal == SIGHUP ? SIGTERM : m_nStopSignal);
+        }
+    }
     m_bStopPassed = true;
 }
 
 // Passes every complete line on at once, with its own ending, so progress keeps flowing.
-void CFfmpegSupervisor::PassOn(const std::string& text, const LineFilter& filter) {
-    m_strPending += text;
+void CFfmpegSupervisor::PassOn(CChild& child, size_t nChild, const std::string& text,
+                               const IndexedLineFilter& filter) {
+    std::string& pending = child.m_strPending;
+    pending += text;
     std::string passed;
     size_t start = 0;
-    for (size_t end = m_strPending.find_first_of("\r\n"); end != std::string::npos;
-         end = m_strPending.find_first_of("\r\n", start)) {
-        if (const auto line = filter(m_strPending.substr(start, end - start))) {
-            passed += *line + m_strPending[end];
+    for (size_t end = pending.find_first_of("\r\n"); end != std::string::npos;
+         end = pending.find_first_of("\r\n", start)) {
+        if (const auto line = filter(nChild, pending.substr(start, end - start))) {
+            passed += *line + pending[end];
         }
         start = end + 1;
     }
-    m_strPending.erase(0, start);
-    if (m_strPending.size() > MAX_PENDING) {
-        if (const auto line = filter(m_strPending)) {
+    pending.erase(0, start);
+    if (pending.size() > MAX_PENDING) {
+        if (const auto line = filter(nChild, pending)) {
             passed += *line + "\n";
         }
-        m_strPending.clear();
+        pending.clear();
     }
     WriteAll(STDERR_FILENO, passed);
 }

@@ -20,6 +20,9 @@ public:
     // Given each line of ffmpeg's output without its ending; returns the text to pass on, or
     // nothing to hold the line back.
     using LineFilter = std::function<std::optional<std::string>(const std::string& line)>;
+    // The same for several ffmpeg at once, told apart by their number in the order started.
+    using IndexedLineFilter =
+        std::function<std::optional<std::string>(size_t nChild, const std::string& line)>;
 
     CFfmpegSupervisor() = default;
     ~CFfmpegSupervisor();
@@ -39,24 +42,44 @@ public:
     // another; a stop that came in between reaches the next one at once.
     int Run(const std::string& program, const std::vector<std::string>& arguments, int inheritedFd,
             const LineFilter& filter);
+    // Runs one ffmpeg for each argument vector at once and watches them all as Run watches one;
+    // a stop reaches every one. Their wait statuses in order; none, with the reason written and
+    // those already started ended, when one could not be started.
+    std::vector<int> RunTogether(const std::string& program,
+                                 const std::vector<std::vector<std::string>>& argumentSets,
+                                 const IndexedLineFilter& filter);
     // Whether a stop has come, taking any that is still waiting: the one point where a stop and
     // a finished run are told apart. The signal is GetStopSignal().
     bool IsStopRequested();
     int GetStopSignal() const { return m_nStopSignal; }
 
 private:
+    struct CChild {
+        pid_t m_pid = -1;
+        int m_nOutputFd = -1;
+        bool m_bOutputOpen = true;
+        bool m_bExited = false; // reaped; m_nStatus holds its wait status
+        int m_nStatus = 0;
+        std::string m_strPending; // output after its last line end
+    };
+
+    // Starts one ffmpeg on a pipe of its own; false, with the reason written, when it cannot.
+    bool StartChild(const std::string& program, const std::vector<std::string>& arguments,
+                    int inheritedFd, CChild& child);
     pid_t Start(const std::string& program, const std::vector<std::string>& arguments,
                 int inheritedFd, int outputFd);
-    int Supervise(pid_t pid, int outputFd, const LineFilter& filter);
-    // Takes the signals that came; true when ffmpeg has ended (nStatus then holds its status).
-    bool TakeSignals(pid_t pid, int& nStatus);
-    void PassStop(pid_t pid);
-    void PassOn(const std::string& text, const LineFilter& filter);
+    // Passes the children's output on until it ends and every one has exited.
+    void Supervise(std::vector<CChild>& children, const IndexedLineFilter& filter);
+    // Takes the signals that came: reaps the children that ended and passes a stop on.
+    void TakeSignals(std::vector<CChild>& children);
+    void PassStop(const std::vector<CChild>& children);
+    void ReadOutput(CChild& child, size_t nChild, const IndexedLineFilter& filter);
+    void PassOn(CChild& child, size_t nChild, const std::string& text,
+                const IndexedLineFilter& filter);
 
     sigset_t m_originalMask{};
     sigset_t m_waitedSignals{};
     int m_nSignalFd = -1;
     int m_nStopSignal = 0; // the first stop signal received, 0 when none
     bool m_bStopPassed = false;
-    std::string m_strPending; // output after its last line end
 };
