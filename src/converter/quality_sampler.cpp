@@ -4,7 +4,6 @@
 #include "engine/quality_range.h"
 #include "platform/string_util.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -69,69 +68,66 @@ std::string CQualitySampler::DescribeChoice() const {
 
 int CQualitySampler::SampleWindow(const CSampleCommands& commands, size_t nWindow,
                                   const std::vector<int>& crfs, std::vector<double>& sums) {
-    const std::string window = std::to_string(nWindow);
-    const std::string reference = m_folder.File("reference-" + window + ".nut");
-    std::vector<CSampleCommands::CSample> samples;
-    std::vector<std::string> paths;
+    const CSampleWindow& window = m_windows[nWindow];
+    const std::string name = std::to_string(nWindow);
+    const std::string reference = m_folder.File("reference-" + name + ".nut");
+    std::vector<std::string> samples;
+    std::vector<std::vector<std::string>> encodes = {commands.Reference(window, reference)};
+    std::vector<std::vector<std::string>> measures;
     for (const int nCrf : crfs) {
-        paths.push_back(
-            m_folder.File("sample-" + window + "-crf" + std::to_string(nCrf) + m_strExtension));
-        samples.push_back({nCrf, paths.back()});
+        samples.push_back(
+            m_folder.File("sample-" + name + "-crf" + std::to_string(nCrf) + m_strExtension));
+        encodes.push_back(commands.Encode(window, nCrf, samples.back()));
+        measures.push_back(CSampleCommands::Measure(samples.back(), reference));
     }
-    if (const int nResult = RunQuietly(commands.Encode(m_windows[nWindow], reference, samples));
-        nResult != SAMPLE_OK) {
+    if (const int nResult = RunQuietly(encodes); nResult != SAMPLE_OK) {
         return nResult;
     }
-    if (const int nResult = RunQuietly(CSampleCommands::Measure(reference, paths));
-        nResult != SAMPLE_OK) {
+    if (const int nResult = RunQuietly(measures); nResult != SAMPLE_OK) {
         return nResult;
     }
-    // The filters report in an order of their own; their numbers follow the samples'.
-    std::vector<std::pair<int, double>> measured;
-    for (const auto& line : m_lines) {
-        int nFilter = 0;
-        double dSsim = 0.0;
-        if (CSampleCommands::ParseSsim(line, nFilter, dSsim)) {
-            measured.emplace_back(nFilter, dSsim);
-        }
-    }
-    if (measured.size() != crfs.size()) {
-        return Fail("no SSIM was measured for the sample at " +
-                    CStringUtil::FormatFixed(m_windows[nWindow].m_dStart, 1) + " s");
-    }
-    std::sort(measured.begin(), measured.end());
     for (size_t i = 0; i < crfs.size(); ++i) {
-        sums[i] += measured[i].second;
+        double dSsim = -1.0;
+        for (const auto& line : m_lines[i]) {
+            CSampleCommands::ParseSsim(line, dSsim);
+        }
+        if (dSsim < 0.0) {
+            return Fail("no SSIM was measured for the sample at " +
+                        CStringUtil::FormatFixed(window.m_dStart, 1) + " s");
+        }
+        sums[i] += dSsim;
     }
     // A long source has several windows; each one's files go once it is measured.
     std::error_code ec;
     std::filesystem::remove(reference, ec);
-    for (const auto& path : paths) {
-        std::filesystem::remove(path, ec);
+    for (const auto& sample : samples) {
+        std::filesystem::remove(sample, ec);
     }
     return SAMPLE_OK;
 }
 
-int CQualitySampler::RunQuietly(const std::vector<std::string>& arguments) {
+int CQualitySampler::RunQuietly(const std::vector<std::vector<std::string>>& argumentSets) {
     if (m_pSupervisor->IsStopRequested()) {
         return SAMPLE_STOPPED;
     }
-    m_lines.clear();
-    const auto keep = [this](const std::string& line) -> std::optional<std::string> {
+    m_lines.assign(argumentSets.size(), {});
+    const auto keep = [this](size_t nChild, const std::string& line) -> std::optional<std::string> {
         if (!line.empty()) {
-            m_lines.push_back(line);
+            m_lines[nChild].push_back(line);
         }
         return std::nullopt;
     };
-    const int nStatus = m_pSupervisor->Run(*m_pProgram, arguments, -1, keep);
+    const std::vector<int> statuses = m_pSupervisor->RunTogether(*m_pProgram, argumentSets, keep);
     if (m_pSupervisor->GetStopSignal() != 0) {
         return SAMPLE_STOPPED;
     }
-    if (nStatus == CFfmpegSupervisor::NOT_STARTED) {
+    if (statuses.empty()) {
         return Fail("ffmpeg could not be started");
     }
-    if (!WIFEXITED(nStatus) || WEXITSTATUS(nStatus) != 0) {
-        return Fail(m_lines.empty() ? "a sample's ffmpeg failed" : m_lines.back());
+    for (size_t i = 0; i < statuses.size(); ++i) {
+        if (!WIFEXITED(statuses[i]) || WEXITSTATUS(statuses[i]) != 0) {
+            return Fail(m_lines[i].empty() ? "a sample's ffmpeg failed" : m_lines[i].back());
+        }
     }
     return SAMPLE_OK;
 }

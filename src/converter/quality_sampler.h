@@ -1,6 +1,7 @@
 // Automatic quality: encodes a few short windows of the source at two or three crf values,
 // measures each against a lossless reference of the same picture, and chooses the highest crf
-// whose SSIM keeps the target. Two ffmpeg runs a window: one encodes, one measures. Runs every
+// whose SSIM keeps the target. For each window the reference and the encodes run side by side,
+// then the measures do. Runs every
 // ffmpeg through the run's supervisor, so a stop ends sampling at once; the sample files live in a
 // private folder that goes when the sampler does. Used by convert's main before the main run.
 #pragma once
@@ -31,8 +32,9 @@ public:
     const std::string& GetError() const { return m_strError; }
 
 private:
-    // Runs one ffmpeg quietly; its lines are kept in m_lines.
-    int RunQuietly(const std::vector<std::string>& arguments);
+    // Runs one ffmpeg for each argument vector at once, quietly; the lines of each are kept in
+    // m_lines.
+    int RunQuietly(const std::vector<std::vector<std::string>>& argumentSets);
     // Encodes window number nWindow at every crf of crfs and adds each SSIM to its sum.
     int SampleWindow(const CSampleCommands& commands, size_t nWindow, const std::vector<int>& crfs,
                      std::vector<double>& sums);
@@ -44,7 +46,7 @@ private:
     CSampleFolder m_folder;
     std::vector<CSampleWindow> m_windows;
     std::vector<CQualityProbe> m_probes;
-    std::vector<std::string> m_lines;
+    std::vector<std::vector<std::string>> m_lines;
     int m_nChosenCrf = -1;
     double m_dSeconds = 0.0; // wall time of the sampling
     std::string m_strError;

@@ -65,9 +65,72 @@ CSampleCommands::CSampleCommands(const std::vector<std::string>& arguments) {
     }
 }
 
-std::vector<std::string> CSampleCommands::Encode(const CSampleWindow& window,
-                                                 const std::string& reference,
-                                                 const std::vector<CSample>& samples) const {
+std::vector<std::string> CSampleCommands::Reference(const CSampleWindow& window,
+                                                    const std::string& path) const {
+    std::vector<std::string> args = ReadWindow(window);
+    for (const auto& option : m_outputOptions) {
+        if (IsOneOf(option.m_strName, PICTURE_OPTIONS) ||
+            IsOneOf(option.m_strName, THREAD_OPTIONS)) {
+            args.insert(args.end(), {option.m_strName, option.m_strValue});
+        }
+    }
+    AddFrameMode(args);
+    args.insert(args.end(), {"-c:v", "ffv1", "-level", "3", "-f", "nut", "file:" + path});
+    return args;
+}
+
+std::vector<std::string> CSampleCommands::Encode(const CSampleWindow& window, int nCrf,
+                                                 const std::string& path) const {
+    std::vector<std::string> args = ReadWindow(window);
+    for (const auto& option : m_outputOptions) {
+        if (IsOneOf(option.m_strName, LEFT_OUT_OPTIONS)) {
+            continue;
+        }
+        args.push_back(option.m_strName);
+        if (option.m_bHasValue) {
+            args.push_back(option.m_strName == "-crf" ? std::to_string(nCrf) : option.m_strValue);
+        }
+    }
+    AddFrameMode(args);
+    args.push_back("file:" + path);
+    return args;
+}
+
+std::vector<std::string> CSampleCommands::Measure(const std::string& sample,
+                                                  const std::string& reference) {
+    // Frames paired by their number: an encoder's delay or an edit list moves the timestamps.
+    return {"ffmpeg",
+            "-hide_banner",
+            "-nostats",
+            "-i",
+            "file:" + sample,
+            "-i",
+            "file:" + reference,
+            "-lavfi",
+            "[0:v]settb=AVTB,setpts=N[a];[1:v]settb=AVTB,setpts=N[b];[a][b]ssim=shortest=1",
+            "-f",
+            "null",
+            "-"};
+}
+
+bool CSampleCommands::ParseSsim(const std::string& line, double& dSsim) {
+    constexpr std::string_view KEY = " All:";
+    const size_t at = line.find(KEY);
+    if (line.find("SSIM Y:") == std::string::npos || at == std::string::npos) {
+        return false;
+    }
+    const char* p = line.data() + at + KEY.size();
+    double dValue = 0.0;
+    const auto [end, ec] =
+        std::from_chars(p, line.data() + line.size(), dValue, std::chars_format::fixed);
+    if (ec != std::errc() || end == p) {
+        return false;
+    }
+    dSsim = dValue;
+    return true;
+}
+
+std::vector<std::string> CSampleCommands::ReadWindow(const CSampleWindow& window) const {
     std::vector<std::string> args = Quiet();
     for (const auto& piece : m_inputPart) {
         if (piece == "-i") {
@@ -76,78 +139,12 @@ std::vector<std::string> CSampleCommands::Encode(const CSampleWindow& window,
         }
         args.push_back(piece);
     }
-    // Every output takes the same frames, so the samples pair with the reference frame by frame.
-    const std::vector<std::string> frames = {"-an", "-sn", "-dn", "-fps_mode",
-                                             m_bFixedRate ? "cfr" : "passthrough"};
-    for (const auto& option : m_outputOptions) {
-        if (IsOneOf(option.m_strName, PICTURE_OPTIONS) ||
-            IsOneOf(option.m_strName, THREAD_OPTIONS)) {
-            args.insert(args.end(), {option.m_strName, option.m_strValue});
-        }
-    }
-    args.insert(args.end(), frames.begin(), frames.end());
-    args.insert(args.end(), {"-c:v", "ffv1", "-level", "3", "-f", "nut", "file:" + reference});
-    for (const auto& sample : samples) {
-        for (const auto& option : m_outputOptions) {
-            if (IsOneOf(option.m_strName, LEFT_OUT_OPTIONS)) {
-                continue;
-            }
-            args.push_back(option.m_strName);
-            if (option.m_bHasValue) {
-                args.push_back(option.m_strName == "-crf" ? std::to_string(sample.m_nCrf)
-                                                          : option.m_strValue);
-            }
-        }
-        args.insert(args.end(), frames.begin(), frames.end());
-        args.push_back("file:" + sample.m_strPath);
-    }
     return args;
 }
 
-std::vector<std::string> CSampleCommands::Measure(const std::string& reference,
-                                                  const std::vector<std::string>& samples) {
-    std::vector<std::string> args = {"ffmpeg", "-hide_banner", "-nostats", "-i",
-                                     "file:" + reference};
-    // Frames paired by their number: an encoder's delay or an edit list moves the timestamps.
-    std::string graph = "[0:v]settb=AVTB,setpts=N,split=" + std::to_string(samples.size());
-    for (size_t i = 0; i < samples.size(); ++i) {
-        graph += "[r" + std::to_string(i) + "]";
-    }
-    std::vector<std::string> outputs;
-    for (size_t i = 0; i < samples.size(); ++i) {
-        const std::string n = std::to_string(i);
-        args.insert(args.end(), {"-i", "file:" + samples[i]});
-        graph += ";[" + std::to_string(i + 1) + ":v]settb=AVTB,setpts=N[s" + n + "];[s" + n +
-                 "][r" + n + "]ssim=shortest=1[o" + n + "]";
-        outputs.insert(outputs.end(), {"-map", "[o" + n + "]", "-f", "null", "-"});
-    }
-    args.insert(args.end(), {"-filter_complex", graph});
-    args.insert(args.end(), outputs.begin(), outputs.end());
-    return args;
-}
-
-bool CSampleCommands::ParseSsim(const std::string& line, int& nFilter, double& dSsim) {
-    constexpr std::string_view NAME = "[Parsed_ssim_";
-    constexpr std::string_view KEY = " All:";
-    const size_t name = line.find(NAME);
-    const size_t at = line.find(KEY);
-    if (name == std::string::npos || line.find("SSIM Y:") == std::string::npos ||
-        at == std::string::npos) {
-        return false;
-    }
-    const char* const end = line.data() + line.size();
-    int nNumber = 0;
-    const char* p = line.data() + name + NAME.size();
-    if (const auto [next, ec] = std::from_chars(p, end, nNumber); ec != std::errc() || next == p) {
-        return false;
-    }
-    p = line.data() + at + KEY.size();
-    double dValue = 0.0;
-    if (const auto [next, ec] = std::from_chars(p, end, dValue, std::chars_format::fixed);
-        ec != std::errc() || next == p) {
-        return false;
-    }
-    nFilter = nNumber;
-    dSsim = dValue;
-    return true;
+// The reference and every sample decode the window alike and keep the same frames, so they
+// pair frame by frame.
+void CSampleCommands::AddFrameMode(std::vector<std::string>& args) const {
+    args.insert(args.end(),
+                {"-an", "-sn", "-dn", "-fps_mode", m_bFixedRate ? "cfr" : "passthrough"});
 }

@@ -1,8 +1,7 @@
 // The ffmpeg command lines of automatic quality, made from the main run's translated arguments:
-// one pass over a sample window that writes a lossless reference (the picture exactly as the
-// encoder gets it) and the window encoded with the run's own options at each probed crf, and
-// one pass that measures the SSIM of every encoded sample against the reference. Pure;
-// CQualitySampler runs them.
+// a lossless reference of a sample window (the picture exactly as the encoder gets it), the
+// window encoded with the run's own options at a probed crf, and the SSIM of such a sample
+// against the reference. Pure; CQualitySampler runs them, those of one window side by side.
 #pragma once
 
 #include "converter/quality_plan.h"
@@ -15,23 +14,18 @@ public:
     // arguments: the main run's ffmpeg arguments, "ffmpeg" first and the output last.
     explicit CSampleCommands(const std::vector<std::string>& arguments);
 
-    struct CSample {
-        int m_nCrf = 0;
-        std::string m_strPath;
-    };
-
-    // The window of the input(s), without sound: written losslessly (FFV1 in NUT) to reference
-    // with the main run's video filters, frame rate and pixel format, and to each sample's path
-    // with every video and container option of the run, its -crf set to the sample's.
-    std::vector<std::string> Encode(const CSampleWindow& window, const std::string& reference,
-                                    const std::vector<CSample>& samples) const;
-    // Compares each sample with the reference frame by frame; ffmpeg ends with one "SSIM ...
-    // All:" line for each, from the filters Parsed_ssim_N numbered in the samples' order.
-    static std::vector<std::string> Measure(const std::string& reference,
-                                            const std::vector<std::string>& samples);
-    // The number N of the ssim filter and the "All" value of its summary line; false for any
-    // other line.
-    static bool ParseSsim(const std::string& line, int& nFilter, double& dSsim);
+    // The window of the input(s) with the main run's video filters, frame rate and pixel
+    // format, written losslessly (FFV1 in NUT) to path, without sound.
+    std::vector<std::string> Reference(const CSampleWindow& window, const std::string& path) const;
+    // The same window with every video and container option of the run, its -crf set to nCrf,
+    // to path. It gets the very frames of the reference.
+    std::vector<std::string> Encode(const CSampleWindow& window, int nCrf,
+                                    const std::string& path) const;
+    // Compares sample with reference frame by frame; ffmpeg ends with one "SSIM ... All:" line.
+    static std::vector<std::string> Measure(const std::string& sample,
+                                            const std::string& reference);
+    // The "All" value of the ssim filter's summary line; false for any other line.
+    static bool ParseSsim(const std::string& line, double& dSsim);
 
 private:
     struct COption {
@@ -43,4 +37,7 @@ private:
     std::vector<std::string> m_inputPart; // from the first input option to the last input
     std::vector<COption> m_outputOptions; // between the last input and the output
     bool m_bFixedRate = false;            // the run sets its frame rate (-r)
+
+    std::vector<std::string> ReadWindow(const CSampleWindow& window) const;
+    void AddFrameMode(std::vector<std::string>& args) const;
 };

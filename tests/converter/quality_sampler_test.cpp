@@ -128,7 +128,8 @@ TEST_F(QualitySamplerTest, AutoQualityWithoutACrfIsRefused) {
     }
 }
 
-// A stop while the samples are made ends the run at once and leaves neither output nor samples.
+// A stop while the samples are made ends every ffmpeg of the sampling at once (the reference and
+// the three encodes run side by side) and leaves neither output nor samples.
 TEST_F(QualitySamplerTest, AStopDuringSamplingLeavesNothing) {
     const std::string source = m_tmp.File("long.mkv");
     ASSERT_TRUE(testsupport::MakeVideoOnly(source, 20.0, "320x240"));
@@ -140,9 +141,16 @@ TEST_F(QualitySamplerTest, AStopDuringSamplingLeavesNothing) {
             child.Start({CONVERT, "-re", "-i", source, "-an", "-crf", "28", "-vcodec", "libx264",
                          "-auto_quality", "-y", output},
                         {.env = {"TMPDIR=" + m_tmp.File("tmp")}, .bOwnProcessGroup = true}));
-        ASSERT_TRUE(testsupport::WaitUntil([&] { return !LeftInTmp().empty(); }));
+        std::vector<pid_t> sampling;
+        ASSERT_TRUE(testsupport::WaitUntil([&] {
+            sampling = testsupport::ChildrenOf(child.Pid());
+            return sampling.size() == 4;
+        }));
         kill(child.Pid(), nSignal);
         EXPECT_EQ(child.Wait(), 128 + nSignal) << child.Output();
+        for (const pid_t pid : sampling) {
+            EXPECT_FALSE(std::filesystem::exists("/proc/" + std::to_string(pid))) << pid;
+        }
         EXPECT_EQ(ChosenCrf(child.Output()), -1) << child.Output();
         EXPECT_NE(child.Output().find("no output was written"), std::string::npos);
         EXPECT_EQ(LeftInTmp(), std::set<std::string>{});

@@ -43,44 +43,49 @@ std::vector<std::string> MainRun() {
     return translator.GetArguments();
 }
 
-// One pass over the window: the reference is the picture as the encoder gets it (the same
-// filters, frame rate and pixel format, losslessly, without sound), and each sample keeps every
-// video and container option of the run with its own crf. Every output takes the same frames.
-TEST(SampleCommandsTest, OnePassWritesTheReferenceAndEverySample) {
+// The reference is the picture as the encoder gets it: the same window, filters, frame rate and
+// pixel format, losslessly and without sound.
+TEST(SampleCommandsTest, TheReferenceIsThePictureAsTheEncoderGetsIt) {
     const CSampleCommands commands(MainRun());
-    EXPECT_EQ(Join(commands.Encode({12.5, 2.0}, "/s/reference-0.nut",
-                                   {{22, "/s/sample-0-crf22.mp4"}, {34, "/s/sample-0-crf34.mp4"}})),
+    EXPECT_EQ(Join(commands.Reference({12.5, 2.0}, "/s/reference-0.nut")),
               "ffmpeg -hide_banner -nostats -loglevel error -protocol_whitelist file -pattern_type "
-              "none -ss 12.500 -t 2.000 -i file:in.mkv "
-              "-pix_fmt yuv420p -r 25 -threads 2 -filter_threads 2 -vf "
-              "scale=320:180,pad=320:240:0:30:0x000000 -an -sn -dn -fps_mode cfr -c:v ffv1 -level "
-              "3 -f nut file:/s/reference-0.nut "
-              "-crf 22 -preset veryfast -pix_fmt yuv420p -movflags +faststart -c:v libx264 -r 25 "
-              "-threads 2 -filter_threads 2 -f mp4 -vf scale=320:180,pad=320:240:0:30:0x000000 "
-              "-an -sn -dn -fps_mode cfr file:/s/sample-0-crf22.mp4 "
-              "-crf 34 -preset veryfast -pix_fmt yuv420p -movflags +faststart -c:v libx264 -r 25 "
-              "-threads 2 -filter_threads 2 -f mp4 -vf scale=320:180,pad=320:240:0:30:0x000000 "
-              "-an -sn -dn -fps_mode cfr file:/s/sample-0-crf34.mp4");
+              "none -ss 12.500 -t 2.000 -i file:in.mkv -pix_fmt yuv420p -r 25 -threads 2 "
+              "-filter_threads 2 -vf scale=320:180,pad=320:240:0:30:0x000000 -an -sn -dn "
+              "-fps_mode cfr -c:v ffv1 -level 3 -f nut file:/s/reference-0.nut");
+}
 
-    // Without a frame rate of its own the run passes the frames on as they come; options that
-    // read the input stay in front of it.
+// A sample keeps every video and container option of the run, only the crf changes, and takes
+// the reference's frames.
+TEST(SampleCommandsTest, ASampleKeepsTheRunsOptionsWithAnotherCrf) {
+    const CSampleCommands commands(MainRun());
+    EXPECT_EQ(Join(commands.Encode({12.5, 2.0}, 34, "/s/sample-0-crf34.mp4")),
+              "ffmpeg -hide_banner -nostats -loglevel error -protocol_whitelist file -pattern_type "
+              "none -ss 12.500 -t 2.000 -i file:in.mkv -crf 34 -preset veryfast -pix_fmt yuv420p "
+              "-movflags +faststart -c:v libx264 -r 25 -threads 2 -filter_threads 2 -f mp4 -vf "
+              "scale=320:180,pad=320:240:0:30:0x000000 -an -sn -dn -fps_mode cfr "
+              "file:/s/sample-0-crf34.mp4");
+}
+
+// Without a frame rate of its own the run passes the frames on as they come; options that read
+// the input stay in front of it.
+TEST(SampleCommandsTest, FramesPassAsTheyComeWithoutAFrameRate) {
     COptionTranslator translator;
     ASSERT_EQ(translator.Translate(Words("-re -i in.mkv -crf 28 -vcodec libx264 out.mp4"), "1"),
               COptionTranslator::TRANSLATE_OK);
-    EXPECT_EQ(Join(CSampleCommands(translator.GetArguments())
-                       .Encode({0.0, 1.0}, "/r.nut", {{28, "/s.mp4"}})),
-              "ffmpeg -hide_banner -nostats -loglevel error -re -protocol_whitelist file -ss 0.000 "
-              "-t 1.000 -i file:in.mkv -an -sn -dn -fps_mode passthrough -c:v ffv1 -level 3 -f "
-              "nut file:/r.nut -crf 28 -c:v libx264 -an -sn -dn -fps_mode passthrough file:/s.mp4");
+    const CSampleCommands commands(translator.GetArguments());
+    const std::string head = "ffmpeg -hide_banner -nostats -loglevel error -re -protocol_whitelist "
+                             "file -ss 0.000 -t 1.000 -i file:in.mkv ";
+    EXPECT_EQ(Join(commands.Reference({0.0, 1.0}, "/r.nut")),
+              head + "-an -sn -dn -fps_mode passthrough -c:v ffv1 -level 3 -f nut file:/r.nut");
+    EXPECT_EQ(Join(commands.Encode({0.0, 1.0}, 22, "/s.mp4")),
+              head + "-crf 22 -c:v libx264 -an -sn -dn -fps_mode passthrough file:/s.mp4");
 }
 
 TEST(SampleCommandsTest, TheMeasurePairsFramesByNumber) {
-    EXPECT_EQ(
-        Join(CSampleCommands::Measure("/s/r.nut", {"/s/a.mp4", "/s/b.mp4"})),
-        "ffmpeg -hide_banner -nostats -i file:/s/r.nut -i file:/s/a.mp4 -i file:/s/b.mp4 "
-        "-filter_complex [0:v]settb=AVTB,setpts=N,split=2[r0][r1];[1:v]settb=AVTB,setpts=N[s0];"
-        "[s0][r0]ssim=shortest=1[o0];[2:v]settb=AVTB,setpts=N[s1];[s1][r1]ssim=shortest=1[o1] "
-        "-map [o0] -f null - -map [o1] -f null -");
+    EXPECT_EQ(Join(CSampleCommands::Measure("/s/a.mp4", "/s/r.nut")),
+              "ffmpeg -hide_banner -nostats -i file:/s/a.mp4 -i file:/s/r.nut -lavfi "
+              "[0:v]settb=AVTB,setpts=N[a];[1:v]settb=AVTB,setpts=N[b];[a][b]ssim=shortest=1 -f "
+              "null -");
 }
 
 TEST(SampleCommandsTest, ReadsTheAllValueOfTheSsimSummaryInEveryLocale) {
@@ -88,28 +93,24 @@ TEST(SampleCommandsTest, ReadsTheAllValueOfTheSsimSummaryInEveryLocale) {
     const struct {
         const char* line;
         bool bRead;
-        int nFilter;
         double dSsim;
     } cases[] = {
         {"[Parsed_ssim_4 @ 0x5612bbe94980] SSIM Y:0.983603 (17.852268) U:0.989313 (19.711301) "
          "V:0.994411 (22.526311) All:0.986356 (18.650471)",
-         true, 4, 0.986356},
-        {"[Parsed_ssim_12 @ 0x1] SSIM Y:1.000000 (inf) U:1.000000 (inf) V:1.000000 (inf) "
+         true, 0.986356},
+        {"[Parsed_ssim_2 @ 0x1] SSIM Y:1.000000 (inf) U:1.000000 (inf) V:1.000000 (inf) "
          "All:1.000000 (inf)",
-         true, 12, 1.0},
-        {"[Parsed_psnr_3 @ 0x1] PSNR y:40.1 u:42.0 v:43.0 average:41.0 min:38.0 max:44.0", false, 0,
+         true, 1.0},
+        {"[Parsed_psnr_3 @ 0x1] PSNR y:40.1 u:42.0 v:43.0 average:41.0 min:38.0 max:44.0", false,
          0.0},
-        {"[Parsed_ssim_4 @ 0x1] SSIM Y:0.98 All:", false, 0, 0.0},
-        {"[Parsed_ssim_x @ 0x1] SSIM Y:0.98 All:0.98 (17.0)", false, 0, 0.0},
-        {"frame=   60 fps=0.0 q=-0.0 Lsize=N/A time=00:00:02.00 bitrate=N/A speed=4.1x", false, 0,
+        {"[Parsed_ssim_4 @ 0x1] SSIM Y:0.98 All:", false, 0.0},
+        {"frame=   60 fps=0.0 q=-0.0 Lsize=N/A time=00:00:02.00 bitrate=N/A speed=4.1x", false,
          0.0},
     };
     for (const auto& c : cases) {
-        int nFilter = -1;
         double dSsim = -1.0;
-        EXPECT_EQ(CSampleCommands::ParseSsim(c.line, nFilter, dSsim), c.bRead) << c.line;
+        EXPECT_EQ(CSampleCommands::ParseSsim(c.line, dSsim), c.bRead) << c.line;
         if (c.bRead) {
-            EXPECT_EQ(nFilter, c.nFilter) << c.line;
             EXPECT_DOUBLE_EQ(dSsim, c.dSsim) << c.line;
         }
     }
