@@ -129,7 +129,8 @@ bool ChooseQuality(const std::string& program, COptionTranslator& translator, do
     const std::string extension =
         std::filesystem::path(translator.GetOutputPath()).extension().string();
     const int nResult =
-        sampler.Choose(program, translator.GetArguments(), extension, dDuration, supervisor);
+        sampler.Choose(program, translator.GetArguments(), translator.GetInputPaths().front(),
+                       extension, dDuration, supervisor);
     if (nResult == CQualitySampler::SAMPLE_STOPPED) {
         nExit = Stopped(supervisor.GetStopSignal());
         return false;

@@ -13,8 +13,9 @@
 // the measurements of bench/auto_quality.sh on the benchmark corpus.
 constexpr double AUTO_QUALITY_TARGET_SSIM = 0.985;
 // Subtracted from the samples' SSIM before it is compared with the target: a short sample
-// starts on a fresh keyframe, so it tends to look a little better than the same seconds inside
-// the whole file. Provisional, like the target.
+// starts on a keyframe and is all fresh picture, so it tends to look a little better than the
+// whole file (first measured: 0.0005 to 0.0012 better on a clean and a grainy source).
+// Provisional, like the target.
 constexpr double AUTO_QUALITY_SSIM_MARGIN = 0.001;
 
 struct CSampleWindow {

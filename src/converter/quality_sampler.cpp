@@ -1,5 +1,7 @@
 #include "converter/quality_sampler.h"
 
+#include "converter/keyframe_finder.h"
+
 #include "engine/converter_result.h"
 #include "engine/quality_range.h"
 #include "platform/string_util.h"
@@ -10,6 +12,8 @@
 #include <sys/wait.h>
 
 namespace {
+
+constexpr double KEYFRAME_LEAD_SECONDS = 0.001;
 
 // The value of the last -crf: the profile's own, where the search begins.
 int ProfileCrf(const std::vector<std::string>& arguments) {
@@ -25,8 +29,8 @@ int ProfileCrf(const std::vector<std::string>& arguments) {
 } // namespace
 
 int CQualitySampler::Choose(const std::string& program, const std::vector<std::string>& arguments,
-                            const std::string& extension, double dDuration,
-                            CFfmpegSupervisor& supervisor) {
+                            const std::string& source, const std::string& extension,
+                            double dDuration, CFfmpegSupervisor& supervisor) {
     const auto started = std::chrono::steady_clock::now();
     m_pProgram = &program;
     m_pSupervisor = &supervisor;
@@ -40,6 +44,13 @@ int CQualitySampler::Choose(const std::string& program, const std::vector<std::s
     }
     const CSampleCommands commands(arguments);
     m_windows = CQualityPlan::PlanWindows(dDuration);
+    // Just after the keyframe before it: the seek lands on that keyframe and drops that one
+    // frame, whatever the rounding of the time.
+    if (CKeyframeFinder keyframes; keyframes.Open(source)) {
+        for (auto& window : m_windows) {
+            window.m_dStart = keyframes.FindAtOrBefore(window.m_dStart) + KEYFRAME_LEAD_SECONDS;
+        }
+    }
     const std::vector<int> crfs = CQualityPlan::ProbeCrfs(ProfileCrf(arguments), *range);
     std::vector<double> sums(crfs.size(), 0.0);
     for (size_t i = 0; i < m_windows.size(); ++i) {

@@ -21,10 +21,11 @@ public:
     static constexpr int SAMPLE_STOPPED = -2; // the supervisor's stop signal came
 
     // arguments: the main run's translated ffmpeg arguments, with an encoder of CQualityRange
-    // and a -crf; extension: the output's (".mp4"), for the samples' container; dDuration: the
-    // source's playing time (0 unknown).
+    // and a -crf; source: its (first) input; extension: the output's (".mp4"), for the samples'
+    // container; dDuration: the source's playing time (0 unknown).
     int Choose(const std::string& program, const std::vector<std::string>& arguments,
-               const std::string& extension, double dDuration, CFfmpegSupervisor& supervisor);
+               const std::string& source, const std::string& extension, double dDuration,
+               CFfmpegSupervisor& supervisor);
 
     int GetChosenCrf() const { return m_nChosenCrf; }
     // The line that tells the log what was chosen and why.

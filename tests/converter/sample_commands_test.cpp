@@ -49,7 +49,8 @@ TEST(SampleCommandsTest, TheReferenceIsThePictureAsTheEncoderGetsIt) {
     const CSampleCommands commands(MainRun());
     EXPECT_EQ(Join(commands.Reference({12.5, 2.0}, "/s/reference-0.nut")),
               "ffmpeg -hide_banner -nostats -loglevel error -protocol_whitelist file -pattern_type "
-              "none -ss 12.500 -t 2.000 -i file:in.mkv -pix_fmt yuv420p -r 25 -threads 2 "
+              "none -ss 12.500 -t 2.000 -i file:in.mkv -pix_fmt yuv420p -r 25 "
+              "-threads 2 "
               "-filter_threads 2 -vf scale=320:180,pad=320:240:0:30:0x000000 -an -sn -dn "
               "-fps_mode cfr -c:v ffv1 -level 3 -f nut file:/s/reference-0.nut");
 }
@@ -60,7 +61,8 @@ TEST(SampleCommandsTest, ASampleKeepsTheRunsOptionsWithAnotherCrf) {
     const CSampleCommands commands(MainRun());
     EXPECT_EQ(Join(commands.Encode({12.5, 2.0}, 34, "/s/sample-0-crf34.mp4")),
               "ffmpeg -hide_banner -nostats -loglevel error -protocol_whitelist file -pattern_type "
-              "none -ss 12.500 -t 2.000 -i file:in.mkv -crf 34 -preset veryfast -pix_fmt yuv420p "
+              "none -ss 12.500 -t 2.000 -i file:in.mkv -crf 34 -preset veryfast "
+              "-pix_fmt yuv420p "
               "-movflags +faststart -c:v libx264 -r 25 -threads 2 -filter_threads 2 -f mp4 -vf "
               "scale=320:180,pad=320:240:0:30:0x000000 -an -sn -dn -fps_mode cfr "
               "file:/s/sample-0-crf34.mp4");

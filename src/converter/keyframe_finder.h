@@ -1,0 +1,26 @@
+// Finds the source's video keyframes, so that a sample window begins just after one and ffmpeg
+// decodes next to nothing only to throw it away: on a source with keyframes seconds apart that
+// would cost more than the sample itself. Used by CQualitySampler.
+#pragma once
+
+#include <string>
+
+struct AVFormatContext;
+
+class CKeyframeFinder {
+public:
+    CKeyframeFinder() = default;
+    ~CKeyframeFinder();
+    CKeyframeFinder(const CKeyframeFinder&) = delete;
+    CKeyframeFinder& operator=(const CKeyframeFinder&) = delete;
+
+    // Opens path (a plain file name) as convert reads sources; false when it cannot.
+    bool Open(const std::string& path);
+    // The time of the last video keyframe at or before dTime, counted as ffmpeg's -ss counts
+    // (from the file's start); dTime itself when none is found.
+    double FindAtOrBefore(double dTime);
+
+private:
+    AVFormatContext* m_pContext = nullptr;
+    int m_nStream = -1;
+};
