@@ -30,9 +30,11 @@ struct CQualityProbe {
 
 class CQualityPlan {
 public:
-    // Share of the source's playing time that is sampled: each sampled second costs about ten
-    // seconds of the main run's encoding (a lossless reference, three encodes and their SSIM),
-    // so this keeps sampling near a tenth of a run over a minute long.
+    // Share of the source's playing time that is sampled. A sampled second costs about five
+    // seconds of the main run's encoding at 1080p (a lossless reference, three encodes and
+    // their SSIM, side by side) and starting the ffmpeg runs about a second more, so sampling
+    // stays near or under a tenth of a run over a minute long; only a run of a few seconds
+    // (a small or 10 fps picture) pays more (bench/auto_quality.sh).
     static constexpr double SAMPLED_SHARE = 0.01;
     static constexpr double MIN_SAMPLED_SECONDS = 1.0;
     static constexpr double MAX_SAMPLED_SECONDS = 16.0;
