@@ -81,8 +81,8 @@ applies() {
     local p=$1 source=$2 title preset extra peer_ext encoder height width source_height
     IFS='|' read -r title preset extra peer_ext encoder height <<<"${pairs[p]}"
     [ "$height" -eq 0 ] && return 0
-    read -r width source_height < <(ffprobe -v error -select_streams v:0 \
-        -show_entries stream=width,height -of csv=p=0:s=' ' "$source")
+    IFS=, read -r width source_height < <(ffprobe -v error -select_streams v:0 \
+        -show_entries stream=width,height -of csv=p=0 "$source")
     [ $((width * 9)) -eq $((source_height * 16)) ] && [ "$source_height" -ge "$height" ]
 }
 
@@ -171,7 +171,7 @@ summary() {
         size=$(grep . <<<"${outcomes[$p]}" | awk '{ print $3 }' | median)
         wall=$(grep . <<<"${outcomes[$p]}" | awk '{ print $4 }' | median)
         printf '| %s | %s%s | %d | %+.4f (%s) | %.2f | %.2f | %s |\n' "$title" "$preset" \
-            "${extra:+ $extra}" "$count" "${worst#* }" "${worst%% *}" "$size" "$wall" \
+            "${extra:+ $extra}" "$count" "$(awk '{ print $2 }' <<<"$worst")" "${worst%% *}" "$size" "$wall" \
             "$(targets "$encoder" "$(awk '{ print $2 }' <<<"$worst")" "$size" "$wall")"
     done
 }
