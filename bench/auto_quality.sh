@@ -3,8 +3,9 @@
 # convert` with one profile as it stands and with --quality auto (in turn, which goes first
 # alternating), and prints a Markdown table: the crf auto chose, both sizes, both SSIM values (at
 # the size the output is shown at), both wall times and the share of the auto run's wall time
-# that sampling took (as convert reports it); then the worst source's SSIM and the median size of
-# each. This is how the target SSIM of automatic quality is to be set (src/converter/quality_plan.h).
+# that sampling took (as convert reports it); then the worst source's SSIM of each, and the median
+# of the per-source size ratios auto/fixed. This is how the target SSIM of automatic quality was
+# set (src/converter/quality_plan.h).
 #   bench/auto_quality.sh [-p TITLE] [-t SECONDS] [SOURCE...]
 # Without sources, every source of the benchmark corpus (bench/media_bench.sh), SECONDS long
 # (default 30); the profile defaults to "MP4 H.264".
@@ -61,7 +62,7 @@ echo "Automatic quality with \"$title\" (target and margin: src/converter/qualit
 echo
 echo "| source | crf auto | size fixed | size auto | auto/fixed | SSIM fixed | SSIM auto | wall fixed | wall auto | sampling share |"
 echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
-fixed_ssims="" auto_ssims="" fixed_sizes="" auto_sizes="" shares=""
+fixed_ssims="" auto_ssims="" ratios="" shares=""
 n=0
 for line in "${sources[@]}"; do
     name=${line%% *} source=${line#* }
@@ -88,11 +89,11 @@ for line in "${sources[@]}"; do
         "$(calc "$auto_size / $fixed_size")" "$fixed_ssim" "$auto_ssim" "$fixed_wall" \
         "$auto_wall" "$(calc "100 * $share")"
     fixed_ssims+=" $fixed_ssim" auto_ssims+=" $auto_ssim"
-    fixed_sizes+=" $fixed_size" auto_sizes+=" $auto_size" shares+=" $share"
+    ratios+=" $(calc "$auto_size / $fixed_size")" shares+=" $share"
     n=$((n + 1))
 done
 worst() { tr ' ' '\n' <<<"$1" | grep . | sort -g | head -1; }
 echo
-printf 'Worst source SSIM: fixed %.4f, auto %.4f. Median size: fixed %.2f MB, auto %.2f MB. Median sampling share %.1f %%.\n' \
-    "$(worst "$fixed_ssims")" "$(worst "$auto_ssims")" "$(calc "$(median_of "$fixed_sizes") / 1e6")" \
-    "$(calc "$(median_of "$auto_sizes") / 1e6")" "$(calc "100 * $(median_of "$shares")")"
+printf 'Worst source SSIM: fixed %.4f, auto %.4f. Median of the sizes auto/fixed: %.2f. Median sampling share %.1f %%.\n' \
+    "$(worst "$fixed_ssims")" "$(worst "$auto_ssims")" "$(median_of "$ratios")" \
+    "$(calc "100 * $(median_of "$shares")")"
