@@ -1,24 +1,17 @@
 #include "converter/option_translator.h"
 
+#include "support/test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-std::vector<std::string> Words(const std::string& text) {
-    std::istringstream in(text);
-    std::vector<std::string> words;
-    std::string word;
-    while (in >> word) {
-        words.push_back(word);
-    }
-    return words;
-}
+using testsupport::Words;
 
 std::string Join(const std::vector<std::string>& words, size_t first, size_t last) {
     std::string text;

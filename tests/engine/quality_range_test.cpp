@@ -1,21 +1,15 @@
 #include "engine/quality_range.h"
 
+#include "support/test_support.h"
+
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-std::vector<std::string> Words(const std::string& text) {
-    std::istringstream in(text);
-    std::vector<std::string> words;
-    for (std::string word; in >> word;) {
-        words.push_back(word);
-    }
-    return words;
-}
+using testsupport::Words;
 
 struct RangeCase {
     const char* args;

@@ -152,6 +152,9 @@ std::vector<std::string> PartialFilesIn(const std::string& folder, const std::st
 // target, or "folder". Equal snapshots mean nothing in the folder was added, removed or changed.
 std::map<std::string, std::string> FolderContents(const std::string& folder);
 
+// The words of text split at white space, as an argument vector written out in one string.
+std::vector<std::string> Words(const std::string& text);
+
 // Writes a small file with the given content.
 void WriteTextFile(const std::string& path, const std::string& content);
 std::string ReadTextFile(const std::string& path);
