@@ -154,7 +154,7 @@ make_footage_source() {
             echo "bench: needs the camera clips; as root: apt-get install opencv-doc" >&2
             exit 2
         fi
-        apt-get install -y -qq --no-install-recommends opencv-doc >/dev/null
+        apt-get update -qq && apt-get install -y -qq --no-install-recommends opencv-doc >/dev/null
     fi
     file=$(footage_file "$clip")
     [ -z "$size" ] || filters="crop=iw:iw*9/16,scale=$size:flags=lanczos,$filters"
