@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Measures variants of one profile's encoder settings on a generated source: the ffmpeg command
-# the profile runs, with some of its options replaced, run directly and interleaved over rounds.
+# Measures variants of one profile's encoder settings on a source of the benchmark corpus: the
+# ffmpeg command the profile runs, with some of its options replaced, run directly and
+# interleaved over rounds.
 # This is how the catalogue's quality and speed values were chosen (docs/profiles.md).
-#   bench/profile_variants.sh [-r ROUNDS] [-s natural|synthetic] [-t SECONDS] TITLE VARIANT...
+#   bench/profile_variants.sh [-r ROUNDS] [-s KIND] [-t SECONDS] TITLE VARIANT...
 # A VARIANT is options with their values, such as "-preset fast -crf 22"; each replaces the
 # option of that name in the profile's command, or is added when the command has none. The
 # empty variant "" is the profile as it stands. Prints median wall and CPU seconds, the file
 # size and SSIM/PSNR against the source at the size the output is shown at, one line a variant.
+# KIND is one of the corpus's sources (bench/media_bench.sh, corpus_kinds); natural unless given.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 rounds=3 kind=natural seconds=30
@@ -19,7 +21,7 @@ while getopts "r:s:t:" flag; do
     esac
 done
 shift $((OPTIND - 1))
-[ $# -ge 2 ] || { sed -n '2,9p' "$0" >&2; exit 2; }
+[ $# -ge 2 ] || { sed -n '2,11p' "$0" >&2; exit 2; }
 title=$1
 shift
 variants=("$@")
