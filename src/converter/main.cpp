@@ -136,7 +136,8 @@ bool ChooseQuality(const std::string& program, COptionTranslator& translator, do
         return false;
     }
     if (nResult != CQualitySampler::SAMPLE_OK) {
-        Report("auto quality keeps the profile's crf: " + sampler.GetError());
+        fprintf(stderr, "%s\n",
+                CConverterResult::FormatQualityKeptLine(sampler.GetError()).c_str());
         return true;
     }
     translator.SetCrf(sampler.GetChosenCrf());

@@ -194,7 +194,8 @@ void CConvertProcess::ParseLines(const std::vector<std::string>& lines) {
 bool CConvertProcess::ParseResultLine(const std::string& line) {
     return CConverterResult::ParseOutputLine(line, m_strPublishedPath) ||
            CConverterResult::ParseShortSourceLine(line, m_dSourceEnd, m_dSourceLength) ||
-           CConverterResult::ParseQualityLine(line, m_nChosenCrf, m_strQualityChoice);
+           CConverterResult::ParseQualityLine(line, m_nChosenCrf, m_strQualityChoice) ||
+           CConverterResult::ParseQualityKeptLine(line, m_strQualityChoice);
 }
 
 void CConvertProcess::Finish(int exitCode, const std::string& lastErrorLine) {

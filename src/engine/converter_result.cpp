@@ -13,6 +13,7 @@ constexpr std::string_view OUTPUT_KEY = "convert-output: ";
 constexpr std::string_view SHORT_SOURCE_KEY = "convert-short-source: ";
 constexpr std::string_view QUALITY_PREFIX = "convert: ";
 constexpr std::string_view QUALITY_KEY = "auto quality chose crf ";
+constexpr std::string_view QUALITY_KEPT_KEY = "auto quality keeps the profile's crf: ";
 
 int HexValue(char c) {
     if (c >= '0' && c <= '9') {
@@ -118,6 +119,20 @@ bool CConverterResult::ParseQualityLine(const std::string& line, int& nCrf, std:
         return false;
     }
     nCrf = nValue;
+    text = line.substr(QUALITY_PREFIX.size());
+    return true;
+}
+
+std::string CConverterResult::FormatQualityKeptLine(const std::string& reason) {
+    return std::string(QUALITY_PREFIX) + std::string(QUALITY_KEPT_KEY) + reason;
+}
+
+bool CConverterResult::ParseQualityKeptLine(const std::string& line, std::string& text) {
+    const std::string_view view(line);
+    if (!view.starts_with(QUALITY_PREFIX) ||
+        !view.substr(QUALITY_PREFIX.size()).starts_with(QUALITY_KEPT_KEY)) {
+        return false;
+    }
     text = line.substr(QUALITY_PREFIX.size());
     return true;
 }

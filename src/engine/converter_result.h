@@ -24,6 +24,11 @@ public:
                                          double dSamplingSeconds);
     // The crf chosen and the line's words after "convert: ".
     static bool ParseQualityLine(const std::string& line, int& nCrf, std::string& text);
+    // "convert: auto quality keeps the profile's crf: REASON": the samples could not be made, so
+    // the run goes on at the profile's own quality, and people are told why.
+    static std::string FormatQualityKeptLine(const std::string& reason);
+    // The line's words after "convert: ".
+    static bool ParseQualityKeptLine(const std::string& line, std::string& text);
     // "SIGKILL (signal 9)": how the converter and its ffmpeg name a signal that ended a run.
     static std::string DescribeSignal(int nSignal);
 };

@@ -61,4 +61,18 @@ TEST(ConverterResult, TheQualityLineNamesTheChosenCrfAndItsProbes) {
     EXPECT_EQ(nCrf, 24);
 }
 
+// A run whose samples could not be made says so, apart from the chosen-crf line.
+TEST(ConverterResult, TheKeptQualityLineSaysWhyTheProfilesCrfStayed) {
+    const std::string line = CConverterResult::FormatQualityKeptLine("no space left on device");
+    EXPECT_EQ(line, "convert: auto quality keeps the profile's crf: no space left on device");
+    std::string text;
+    ASSERT_TRUE(CConverterResult::ParseQualityKeptLine(line, text));
+    EXPECT_EQ(text, "auto quality keeps the profile's crf: no space left on device");
+    for (const char* other :
+         {"convert: auto quality chose crf 24 (SSIM 0.99)",
+          "auto quality keeps the profile's crf: x", "convert: the disk is full"}) {
+        EXPECT_FALSE(CConverterResult::ParseQualityKeptLine(other, text)) << other;
+    }
+}
+
 } // namespace
