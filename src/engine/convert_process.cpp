@@ -209,6 +209,18 @@ void CConvertProcess::Finish(int exitCode, const std::string& lastErrorLine) {
     m_pTask->m_strQualityChoice = m_strQualityChoice;
     m_pTask->SetLastErrorLine(lastErrorLine);
     m_pTask->m_nExitCode = exitCode;
+    CRunOutcome& outcome = m_pTask->m_outcome;
+    outcome.m_dSourceEnd = m_dSourceEnd;
+    outcome.m_dSourceLength = m_dSourceLength;
+    outcome.m_nChosenCrf = m_nChosenCrf;
+    outcome.m_strQualityChoice = m_strQualityChoice;
+    if (exitCode == 0 && !m_strPublishedPath.empty()) {
+        outcome.m_end = RUN_END_DONE;
+        outcome.m_strOutputPath = m_strPublishedPath;
+    } else {
+        outcome.m_end = m_bStopRequested ? RUN_END_STOPPED : RUN_END_NOT_DONE;
+        outcome.m_reason = {m_bStopRequested ? REASON_STOPPED : REASON_OTHER, {lastErrorLine}};
+    }
     m_pTask->m_bFinished.store(true, std::memory_order_release);
     const std::lock_guard<std::mutex> guard(m_workerMutex);
     m_bWorkerDone = true;

@@ -3,6 +3,8 @@
 // window polls GetProgressPercent and m_bFinished.
 #pragma once
 
+#include "protocol/run_outcome.h"
+
 #include <atomic>
 #include <climits>
 #include <string>
@@ -34,6 +36,8 @@ public:
     // not run. Written by the worker before m_bFinished.
     int m_nChosenCrf = -1;
     std::string m_strQualityChoice;
+    // How the run ended, as the converter said. Written by the worker before m_bFinished.
+    CRunOutcome m_outcome;
     std::atomic<double> m_dTime{0.0};
     std::atomic<bool> m_bFinished{false};
     std::atomic<int> m_nExitCode{EXIT_CODE_UNKNOWN};

@@ -1,0 +1,26 @@
+// How one run ended, as the converter decided it: done (the output is in place at
+// m_strOutputPath), not done (no output; m_reason says why) or stopped. The engine carries this
+// record to the front ends; nobody works it out again from the file system.
+#pragma once
+
+#include "protocol/run_reason.h"
+
+#include <string>
+
+enum RunEnd { RUN_END_NONE = 0, RUN_END_DONE, RUN_END_NOT_DONE, RUN_END_STOPPED };
+
+struct CRunOutcome {
+    RunEnd m_end = RUN_END_NONE;
+    std::string m_strOutputPath; // done: where the output went (the name may have changed)
+    CRunReason m_reason;         // not done or stopped: why
+    // Done, from a source that ended before its stated length: where it ended, and that length.
+    double m_dSourceEnd = 0.0;
+    double m_dSourceLength = 0.0;
+    // Automatic quality: the crf chosen and the converter's words on it (-1 and empty when it
+    // did not choose); when it kept the profile's crf, why.
+    int m_nChosenCrf = -1;
+    std::string m_strQualityChoice;
+    CRunReason m_qualityKept;
+
+    bool IsDone() const { return m_end == RUN_END_DONE; }
+};

@@ -1,0 +1,62 @@
+#include "protocol/run_reason.h"
+
+const std::string& CRunReason::Value(size_t nIndex) const {
+    static const std::string empty;
+    return nIndex < m_values.size() ? m_values[nIndex] : empty;
+}
+
+std::string CRunReason::ToEnglish() const {
+    switch (m_code) {
+    case REASON_NONE:
+        return "";
+    case REASON_SOURCE_MISSING:
+        return "the source file " + Value(0) + " does not exist";
+    case REASON_SOURCE_NOT_REGULAR:
+        return Value(0) + " is not a regular file";
+    case REASON_SOURCE_CANNOT_OPEN:
+        return "the source file " + Value(0) + " cannot be opened as a video or sound file";
+    case REASON_SOURCE_NO_STREAM_INFO:
+        return "the streams of " + Value(0) + " cannot be read";
+    case REASON_SOURCE_NO_AUDIO:
+        return "the source " + Value(0) + " has no sound this profile can convert";
+    case REASON_SOURCE_NO_VIDEO:
+        return "the source " + Value(0) + " has no picture this profile can convert";
+    case REASON_UNKNOWN_PROFILE:
+        return "there is no profile named \"" + Value(0) + "\"";
+    case REASON_NO_AUTO_QUALITY:
+        return "the profile \"" + Value(0) +
+               "\" has no quality value automatic quality could "
+               "choose";
+    case REASON_CONVERTER_NOT_STARTED:
+        return "the converter could not be started: " + Value(0);
+    case REASON_STOPPED:
+        return "stopped by " + Value(0) + "; no output was written";
+    case REASON_CONVERTER_KILLED:
+        return "the converter was ended by " + Value(0) + "; no output was written";
+    case REASON_FFMPEG_NOT_FOUND:
+        return "ffmpeg not found (set BRIMVALE_FFMPEG or put ffmpeg on PATH)";
+    case REASON_FFMPEG_FAILED:
+        return Value(0);
+    case REASON_FFMPEG_SIGNALLED:
+        return "ffmpeg was ended by " + Value(0);
+    case REASON_OUTPUT_FOLDER_MISSING:
+        return "the output folder " + Value(0) + " does not exist";
+    case REASON_OUTPUT_FOLDER_NOT_WRITABLE:
+        return "the output folder " + Value(0) + " cannot be written to (" + Value(1) + ")";
+    case REASON_OUTPUT_NAME_TOO_LONG:
+        return "the output's name is " + Value(0) + " bytes long, more than the " + Value(1) +
+               " that the file system of " + Value(2) + " allows";
+    case REASON_DISK_FULL:
+        return "the disk is full: no space left for the output in " + Value(0);
+    case REASON_WRITE_FAILED:
+        return "the output could not be written to " + Value(0) + " (" + Value(1) + ")";
+    case REASON_OUTPUT_INCOMPLETE:
+        return "the output is incomplete: " + Value(0) + " of " + Value(1) +
+               " bytes reached the disk";
+    case REASON_OUTPUT_UNUSABLE:
+    case REASON_BAD_ARGUMENTS:
+    case REASON_OTHER:
+        return Value(0);
+    }
+    return Value(0);
+}
