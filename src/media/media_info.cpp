@@ -35,13 +35,22 @@ double FrameRateOf(const CVideoStreamInfo& stream) {
     return static_cast<double>(stream.m_frameRateNum) / stream.m_frameRateDen;
 }
 
+// The profile's "width*height" form; empty unless both are known.
+std::string FormatSize(int nWidth, int nHeight) {
+    if (nWidth <= 0 || nHeight <= 0) {
+        return "";
+    }
+    return FormatInt(nWidth) + "*" + FormatInt(nHeight);
+}
+
 } // namespace
 
 std::string CMediaInfo::GetFrameSize() const {
-    if (m_width <= 0 || m_height <= 0) {
-        return "";
-    }
-    return FormatInt(m_width) + "*" + FormatInt(m_height);
+    return FormatSize(m_width, m_height);
+}
+
+std::string CMediaInfo::GetStoredFrameSize() const {
+    return FormatSize(m_storedWidth, m_storedHeight);
 }
 
 std::string CMediaInfo::GetVideoBitrate(int nOrdinal) const {

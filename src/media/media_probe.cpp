@@ -7,10 +7,12 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/display.h>
 #include <libavutil/log.h>
 }
 
 #include <climits>
+#include <cmath>
 #include <cstdarg>
 #include <cstdlib>
 #include <memory>
@@ -106,58 +108,135 @@ FormatContextPtr OpenSource(const std::string& sourcePath, ProbeWatch& watch) {
     return FormatContextPtr(context);
 }
 
+std::string TagOf(const AVStream& stream, const char* key) {
+    const AVDictionaryEntry* entry = av_dict_get(stream.metadata, key, nullptr, 0);
+    return entry == nullptr ? "" : entry->value;
+}
+
+// What every kind of stream states alike: its place, codec, language, title and default mark.
+void DescribeStream(const AVStream& stream, int ordinal, CStreamInfo& info) {
+    const AVCodecID codecId = stream.codecpar->codec_id;
+    info.m_ordinal = ordinal;
+    info.m_streamIndex = stream.index;
+    info.m_decodable = CMediaProbe::HasDecoder(codecId) ? 1 : 0;
+    info.m_codec = avcodec_get_name(codecId);
+    info.m_language = TagOf(stream, "language");
+    info.m_title = TagOf(stream, "title");
+    info.m_default = (stream.disposition & AV_DISPOSITION_DEFAULT) != 0;
+}
+
+// The clockwise turn ffmpeg's autorotate gives the decoded picture, read from the display
+// matrix as it reads it: a quarter turn when the angle is within a degree of one. Any other
+// angle is drawn into a frame of the stored size, so for the picture's shape it is no turn.
+int RotationOf(const AVStream& stream) {
+    size_t size = 0;
+    const uint8_t* matrix = av_stream_get_side_data(&stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
+    if (matrix == nullptr || size < 9 * sizeof(int32_t)) {
+        return 0;
+    }
+    // libavutil measures the angle counterclockwise.
+    double clockwise = -av_display_rotation_get(reinterpret_cast<const int32_t*>(matrix));
+    if (std::isnan(clockwise)) {
+        return 0;
+    }
+    clockwise -= 360 * std::floor(clockwise / 360 + 0.9 / 360);
+    for (const int quarter : {90, 180, 270}) {
+        if (std::fabs(clockwise - quarter) < 1.0) {
+            return quarter;
+        }
+    }
+    return 0;
+}
+
 void AddVideoStream(AVFormatContext& context, AVStream& stream, int ordinal, CMediaInfo& info) {
     const AVCodecParameters& parameters = *stream.codecpar;
     auto video = std::make_unique<CVideoStreamInfo>();
-    video->m_ordinal = ordinal;
-    video->m_decodable = CMediaProbe::HasDecoder(parameters.codec_id) ? 1 : 0;
+    DescribeStream(stream, ordinal, *video);
     video->m_bitrate = parameters.bit_rate > 1 ? static_cast<double>(parameters.bit_rate)
                                                : static_cast<double>(info.m_bitrate);
     video->m_frameRateNum = stream.r_frame_rate.num;
     video->m_frameRateDen = stream.r_frame_rate.den;
-    info.m_width = std::abs(parameters.width);
-    info.m_height = std::abs(parameters.height);
     // A container may state the aspect where the codec states none or another one (a Matroska
     // file remuxed with -aspect); libavformat's guess takes the container's first, as ffprobe
     // does. It states "no aspect" as 0/1; the record keeps 0/0 for it.
     const AVRational aspect = av_guess_sample_aspect_ratio(&context, &stream, nullptr);
     const bool hasAspect = aspect.num != 0 && aspect.den != 0;
-    info.m_pixelAspectNum = hasAspect ? aspect.num : 0;
-    info.m_pixelAspectDen = hasAspect ? aspect.den : 0;
+    info.m_storedWidth = std::abs(parameters.width);
+    info.m_storedHeight = std::abs(parameters.height);
+    info.m_rotation = RotationOf(stream);
+    // A quarter turn stands the picture on its side, its pixels with it.
+    const bool bOnItsSide = info.m_rotation == 90 || info.m_rotation == 270;
+    info.m_width = bOnItsSide ? info.m_storedHeight : info.m_storedWidth;
+    info.m_height = bOnItsSide ? info.m_storedWidth : info.m_storedHeight;
+    info.m_pixelAspectNum = !hasAspect ? 0 : bOnItsSide ? aspect.den : aspect.num;
+    info.m_pixelAspectDen = !hasAspect ? 0 : bOnItsSide ? aspect.num : aspect.den;
     info.m_videoStreams[ordinal] = std::move(video);
+}
+
+void AddCoverArt(const AVStream& stream, int ordinal, CMediaInfo& info) {
+    auto cover = std::make_unique<CCoverArtInfo>();
+    DescribeStream(stream, ordinal, *cover);
+    cover->m_width = std::abs(stream.codecpar->width);
+    cover->m_height = std::abs(stream.codecpar->height);
+    info.m_covers[ordinal] = std::move(cover);
 }
 
 void AddAudioStream(const AVStream& stream, int ordinal, CMediaInfo& info) {
     const AVCodecParameters& parameters = *stream.codecpar;
     auto audio = std::make_unique<CAudioStreamInfo>();
-    audio->m_ordinal = ordinal;
-    audio->m_decodable = CMediaProbe::HasDecoder(parameters.codec_id) ? 1 : 0;
+    DescribeStream(stream, ordinal, *audio);
     audio->m_bitrate = static_cast<double>(parameters.bit_rate);
     audio->m_sampleRate = parameters.sample_rate;
     audio->m_channels = parameters.ch_layout.nb_channels;
     info.m_audioStreams[ordinal] = std::move(audio);
 }
 
-// Everything an earlier probe into the same record may have left, the pixel aspect and the
-// overall bit rate included.
-void ResetRecord(const std::string& sourcePath, CMediaInfo& info) {
-    info.m_sourcePath = sourcePath;
-    info.m_bitrate = 0;
-    info.m_pixelAspectNum = 0;
-    info.m_pixelAspectDen = 0;
-    info.m_width = 0;
-    info.m_height = 0;
-    info.m_videoCount = 0;
-    info.m_audioCount = 0;
-    info.m_videoStreams.clear();
-    info.m_audioStreams.clear();
+SubtitleKind SubtitleKindOf(AVCodecID codecId) {
+    const AVCodecDescriptor* descriptor = avcodec_descriptor_get(codecId);
+    const int props = descriptor == nullptr ? 0 : descriptor->props;
+    return (props & AV_CODEC_PROP_TEXT_SUB) != 0     ? SUBTITLE_KIND_TEXT
+           : (props & AV_CODEC_PROP_BITMAP_SUB) != 0 ? SUBTITLE_KIND_PICTURE
+                                                     : SUBTITLE_KIND_OTHER;
+}
+
+void AddSubtitleStream(const AVStream& stream, int ordinal, CMediaInfo& info) {
+    auto subtitle = std::make_unique<CSubtitleStreamInfo>();
+    DescribeStream(stream, ordinal, *subtitle);
+    subtitle->m_kind = SubtitleKindOf(stream.codecpar->codec_id);
+    info.m_subtitleStreams[ordinal] = std::move(subtitle);
+}
+
+// Sorts each stream into its kind; a video stream that is an attached picture is cover art.
+void AddStreams(AVFormatContext& context, CMediaInfo& info) {
+    for (unsigned int i = 0; i < context.nb_streams; ++i) {
+        AVStream& stream = *context.streams[i];
+        switch (stream.codecpar->codec_type) {
+        case AVMEDIA_TYPE_VIDEO:
+            if ((stream.disposition & AV_DISPOSITION_ATTACHED_PIC) != 0) {
+                AddCoverArt(stream, static_cast<int>(info.m_covers.size()), info);
+            } else {
+                AddVideoStream(context, stream, info.m_videoCount++, info);
+            }
+            break;
+        case AVMEDIA_TYPE_AUDIO:
+            AddAudioStream(stream, info.m_audioCount++, info);
+            break;
+        case AVMEDIA_TYPE_SUBTITLE:
+            AddSubtitleStream(stream, static_cast<int>(info.m_subtitleStreams.size()), info);
+            break;
+        default:
+            break;
+        }
+    }
 }
 
 } // namespace
 
 int CMediaProbe::Probe(const std::string& sourcePath, CMediaInfo& info) const {
     InstallLogForwarding();
-    ResetRecord(sourcePath, info);
+    // Nothing an earlier probe into the same record found may stay.
+    info = CMediaInfo();
+    info.m_sourcePath = sourcePath;
     ProbeWatch watch{std::chrono::steady_clock::now() + m_timeLimit, m_pStop};
 
     // A stop that came before the probe needs no file opened. Opening a FIFO or a device could
@@ -179,18 +258,7 @@ int CMediaProbe::Probe(const std::string& sourcePath, CMediaInfo& info) const {
         info.m_duration = context->duration == AV_NOPTS_VALUE
                               ? 0.0
                               : static_cast<double>(context->duration) * 0.000001;
-        int nextVideo = 0;
-        int nextAudio = 0;
-        for (unsigned int i = 0; i < context->nb_streams; ++i) {
-            AVStream& stream = *context->streams[i];
-            if (stream.codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
-                ++info.m_videoCount;
-                AddVideoStream(*context, stream, nextVideo++, info);
-            } else if (stream.codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
-                ++info.m_audioCount;
-                AddAudioStream(stream, nextAudio++, info);
-            }
-        }
+        AddStreams(*context, info);
     } catch (...) {
         info.m_duration = UNKNOWN_DURATION;
         return -1;

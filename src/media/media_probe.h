@@ -1,6 +1,7 @@
 // Opens a source file with libavformat and describes it in a CMediaInfo: playing time, overall
-// bit rate, picture size and aspect, and one record per video and audio stream. The conversion
-// start calls it once per run.
+// bit rate, the picture's size, aspect and turn as displayed, one record per video, audio and
+// subtitle stream, and the cover art. The conversion start calls it once per run, and
+// `brimvale-cli probe` to show a source.
 #pragma once
 
 #include "media/media_info.h"
