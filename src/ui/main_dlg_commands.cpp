@@ -3,6 +3,7 @@
 #include "configuration/product_config.h"
 #include "engine/output_path_proposer.h"
 #include "platform/file_util.h"
+#include "protocol/free_name.h"
 #include "ui/desktop.h"
 #include "ui/main_dlg.h"
 #include "ui/text_format.h"
@@ -125,7 +126,7 @@ void CMainDlg::OnBrowseOutput() {
     }
     // The profile decides the extension, whatever the user typed.
     const std::string destination =
-        chosenFolder + "/" + CFileUtil::GetFileTitle(chosen) + "." + extension;
+        chosenFolder + "/" + CFreeName::MakeFileName(CFileUtil::GetFileTitle(chosen), extension);
     m_pOutputEdit->setText(QString::fromStdString(destination));
     m_config.SaveLastDestDirectory(chosenFolder);
 }
@@ -154,8 +155,9 @@ void CMainDlg::OnProfileSelChange(int nIndex) {
     const std::string destination = m_pOutputEdit->text().toStdString();
     if (!destination.empty()) {
         m_pOutputEdit->setText(QString::fromStdString(
-            CFileUtil::GetFileDirectory(destination) + "/" + CFileUtil::GetFileTitle(destination) +
-            "." + m_pProductConfig->GetProfileParameter("extension", name)));
+            CFileUtil::GetFileDirectory(destination) + "/" +
+            CFreeName::MakeFileName(CFileUtil::GetFileTitle(destination),
+                                    m_pProductConfig->GetProfileParameter("extension", name))));
     }
 }
 

@@ -225,11 +225,11 @@ TEST_F(MainDlgCommandsTest, TheProposedFolderIsTheDestinationsOrTheSourcesWhenWr
     m_pDlg->AcceptSource(Media("src/movie.avi"));
     EXPECT_EQ(Output(), Media("out/movie.mp4"));
 
-    // No profile of that name: no extension.
+    // No profile of that name: no extension, and no trailing dot.
     ProfileBox()->setEditText("Retired");
     SetOutput("");
     m_pDlg->AcceptSource(Media("src/movie.avi"));
-    EXPECT_EQ(Output(), Media("src/movie."));
+    EXPECT_EQ(Output(), Media("src/movie"));
 }
 
 TEST_F(MainDlgCommandsTest, AReadOnlySourceFolderSendsTheProposalToTheDefaultFolder) {
