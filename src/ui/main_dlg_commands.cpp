@@ -3,6 +3,7 @@
 #include "configuration/product_config.h"
 #include "engine/output_path_proposer.h"
 #include "platform/file_util.h"
+#include "platform/string_util.h"
 #include "protocol/free_name.h"
 #include "ui/desktop.h"
 #include "ui/main_dlg.h"
@@ -17,14 +18,63 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cctype>
+
+namespace {
+
+// "*.mkv" as "*.[mM][kK][vV]": Qt's file dialogs match names with letter case on Linux, and an
+// extension's case never matters to what Brimvale converts.
+std::string CaseBlindPattern(const std::string& pattern) {
+    std::string blind;
+    for (const char c : pattern) {
+        const unsigned char letter = static_cast<unsigned char>(c);
+        if (std::isalpha(letter) != 0) {
+            blind += {'[', static_cast<char>(std::tolower(letter)),
+                      static_cast<char>(std::toupper(letter)), ']'};
+        } else {
+            blind += c;
+        }
+    }
+    return blind;
+}
+
+// The catalogue's "label|*.mp4;*.MP4|..." with each group's patterns case-blind, each once.
+std::string CaseBlindFilter(const std::string& filter) {
+    std::vector<std::string> pieces;
+    CStringUtil::Split(filter, "|", pieces, 0, "");
+    std::string blind;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        if (i > 0) {
+            blind += "|";
+        }
+        if (i % 2 == 0) {
+            blind += pieces[i];
+            continue;
+        }
+        std::vector<std::string> patterns;
+        CStringUtil::Split(pieces[i], ";", patterns, CStringUtil::SPLIT_SKIP_EMPTY, "");
+        std::vector<std::string> kept;
+        for (const std::string& pattern : patterns) {
+            const std::string each = CaseBlindPattern(pattern);
+            if (std::find(kept.begin(), kept.end(), each) == kept.end()) {
+                blind += (kept.empty() ? "" : ";") + each;
+                kept.push_back(each);
+            }
+        }
+    }
+    return blind;
+}
+
+} // namespace
 
 void CMainDlg::OnBrowseSource() {
     std::string folder = m_config.GetLastSourceDirectory();
     if (folder.empty() || !CFileUtil::GetIsDirectoryExist(folder)) {
         folder = m_pProductConfig->GetDefaultInputPath();
     }
-    const std::vector<std::string> paths = ShowOpenFileDialog(
-        LangText(IDS_SOURCE_LABEL), folder, m_pProductConfig->GetExtensionFilter(), true);
+    const std::vector<std::string> paths =
+        ShowOpenFileDialog(LangText(IDS_SOURCE_LABEL), folder,
+                           CaseBlindFilter(m_pProductConfig->GetExtensionFilter()), true);
     if (paths.size() > 1 && OfferQueue(paths)) {
         return;
     }

@@ -164,12 +164,14 @@ struct PermitCase {
     bool expected;
 };
 
-TEST(ProductConfigTest, PermittedExtensionsMatchTheListExactly) {
+// Whole entries in any letter case.
+TEST(ProductConfigTest, PermittedExtensionsMatchTheListInAnyCase) {
     const PermitCase cases[] = {
-        {"ALL", "xyz", true},          {"all", "", true},          {"mp4,MOV", "mp4", true},
-        {"mp4,MOV", "MOV", true},      {"mp4,MOV", "MP4", false},  {"mp4,MOV", "mov", false},
-        {"mp4,MOV", "mp4,MOV", false}, {"mp4, avi", "avi", false}, {"", "mp4", false},
-        {"allx", "allx", true},        {"allx", "all", false},
+        {"ALL", "xyz", true},       {"all", "", true},        {"mp4,MOV", "mp4", true},
+        {"mp4,MOV", "MOV", true},   {"mp4,MOV", "MP4", true}, {"mp4,MOV", "mov", true},
+        {"mp4,MOV", "Mp4", true},   {"mp4,MOV", "mp", false}, {"mp4,MOV", "mp4,MOV", false},
+        {"mp4, avi", "avi", false}, {"", "mp4", false},       {"allx", "allx", true},
+        {"allx", "all", false},
     };
     for (const auto& c : cases) {
         CProductConfig config;
