@@ -29,26 +29,6 @@ std::string ContainingFolder(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-bool WriteAll(int fd, const std::string& content) {
-    const char* data = content.data();
-    size_t left = content.size();
-    while (left > 0) {
-        const ssize_t n = write(fd, data, left);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            if (n == 0) {
-                errno = EIO; // a write that takes nothing would otherwise leave errno stale
-            }
-            return false;
-        }
-        data += n;
-        left -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // A regular file within the size ReadWholeFile reads; errno says why not.
 bool IsReadable(const struct stat& st) {
     if (!S_ISREG(st.st_mode)) {
@@ -198,6 +178,26 @@ bool CFileUtil::ReadWholeFile(const std::string& path, std::string& content) {
         return false;
     }
     content = std::move(text);
+    return true;
+}
+
+bool CFileUtil::WriteAll(int fd, const std::string& content) {
+    const char* data = content.data();
+    size_t left = content.size();
+    while (left > 0) {
+        const ssize_t n = write(fd, data, left);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            if (n == 0) {
+                errno = EIO; // a write that takes nothing would otherwise leave errno stale
+            }
+            return false;
+        }
+        data += n;
+        left -= static_cast<size_t>(n);
+    }
     return true;
 }
 

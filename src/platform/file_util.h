@@ -30,6 +30,9 @@ public:
     // no file, EISDIR for a folder, EINVAL for any other file that is not regular, EFBIG when it
     // is larger than MAX_READ_SIZE; content is left alone.
     static bool ReadWholeFile(const std::string& path, std::string& content);
+    // Writes all of content to fd, going on after interruptions and short writes; on failure
+    // errno tells why.
+    static bool WriteAll(int fd, const std::string& content);
     // Writes content to a temporary file in the same folder, fsyncs it and renames it over path,
     // so a reader sees either the old or the new content, never a half-written file. On failure
     // errno tells why.

@@ -279,7 +279,9 @@ TEST_F(MainDlgTest, AboutComesFromTheContextMenuAndF1) {
 
     EXPECT_EQ(entry, "&About Brimvale...");
     EXPECT_EQ(titles, (std::vector<QString>{"About Brimvale", "About Brimvale"}));
-    EXPECT_NE(std::find(labels.begin(), labels.end(), "Brimvale Version 1.0"), labels.end());
+    const QString version = QString::fromStdString(testsupport::ProductVersionFromCMakeLists());
+    ASSERT_FALSE(version.isEmpty());
+    EXPECT_NE(std::find(labels.begin(), labels.end(), "Brimvale Version " + version), labels.end());
 }
 
 // A broken catalogue used to leave the profile box empty without a word.
