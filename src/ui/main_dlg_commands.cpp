@@ -22,8 +22,9 @@
 
 namespace {
 
-// "*.mkv" as "*.[mM][kK][vV]": Qt's file dialogs match names with letter case on Linux, and an
-// extension's case never matters to what Brimvale converts.
+// "*.mkv" as "*.[mM][kK][vV]": the desktop's own file dialogs that Qt hands the filter to (GTK's,
+// for one) match names with letter case, and an extension's case never matters to what
+// Brimvale converts.
 std::string CaseBlindPattern(const std::string& pattern) {
     std::string blind;
     for (const char c : pattern) {

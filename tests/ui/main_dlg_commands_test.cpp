@@ -154,8 +154,8 @@ TEST_F(MainDlgCommandsTest, OnlyPermittedExtensionsAreAccepted) {
     }
 }
 
-// The patterns of the source dialog's first filter, matched as Qt's dialogs match them on
-// Linux: with letter case.
+// The patterns of the source dialog's first filter, matched as the desktop's own dialogs (GTK's,
+// for one) match them: with letter case.
 bool ShownByTheFilter(const std::string& filter, const std::string& name) {
     const QStringList groups = QString::fromStdString(filter).split('|');
     for (const QString& pattern : groups.value(1).split(';', Qt::SkipEmptyParts)) {
