@@ -1,7 +1,9 @@
 #include "engine/conversion_run.h"
 
+#include "configuration/product_config.h"
 #include "engine/start_result.h"
 #include "engine/time_left_estimator.h"
+#include "media/convert_environment.h"
 
 #include <system_error>
 
@@ -41,6 +43,10 @@ void CConversionRun::BeginStart() {
     m_bStartEnded = false;
     m_controller.SetQuality(m_quality);
     m_controller.SetThreadsPerRun(m_nThreads);
+    // Made here, on the owner's thread, should they not exist yet: starts side by side only
+    // read the catalogue and the environment.
+    CProductConfig::GetInstance();
+    CConvertEnvironment::GetInstance();
     m_state = RUN_STARTING;
     try {
         m_startThread = std::thread([this, request = m_request] {
