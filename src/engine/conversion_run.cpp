@@ -95,12 +95,15 @@ void CConversionRun::Close() {
     }
 }
 
+// One step a call: a run that is launched shows as running at least once, however soon its
+// converter ends.
 RunState CConversionRun::Poll() {
-    if (m_startThread.joinable() && m_bStartEnded.load(std::memory_order_acquire)) {
-        m_startThread.join();
-        OnStartEnded();
-    }
-    if (m_bConverting && Task().m_bFinished.load(std::memory_order_acquire)) {
+    if (m_startThread.joinable()) {
+        if (m_bStartEnded.load(std::memory_order_acquire)) {
+            m_startThread.join();
+            OnStartEnded();
+        }
+    } else if (m_bConverting && Task().m_bFinished.load(std::memory_order_acquire)) {
         OnConverterEnded();
     }
     return m_state;
