@@ -227,7 +227,7 @@ bool CMainDlg::ProfileSuitsAutoQuality() const {
 }
 
 void CMainDlg::UpdateAutoQualityChoice() {
-    m_pAutoQuality->setEnabled(ProfileSuitsAutoQuality() && !m_bRunning);
+    m_pAutoQuality->setEnabled(ProfileSuitsAutoQuality() && !IsRunning());
 }
 
 void CMainDlg::OnAutoQualityToggled(bool bChecked) {
