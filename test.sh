@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds Brimvale and runs the whole test suite; non-zero on any failure.
 #   ./test.sh           format check and every test
-#   ./test.sh --tsan    also the runner's threaded tests under ThreadSanitizer
+#   ./test.sh --tsan    also the runner's, the run object's, the queue's and the window's run
+#                       tests under ThreadSanitizer
 #   ./test.sh --asan    also every test but the window's under AddressSanitizer and
 #                       UndefinedBehaviorSanitizer, the programs they launch included
 #   ./test.sh --german  also every test again under de_DE.UTF-8 (built when missing)
@@ -56,8 +57,8 @@ if $package; then
 fi
 
 if $tsan; then
-    cmake -S . -B build-tsan -DBRIMVALE_TSAN=ON -DBRIMVALE_BUILD_UI=OFF -DCMAKE_BUILD_TYPE=Debug >/dev/null
-    cmake --build build-tsan -j"$(nproc)" --target engine_tests fake_converter
+    cmake -S . -B build-tsan -DBRIMVALE_TSAN=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
+    cmake --build build-tsan -j"$(nproc)" --target engine_tests fake_converter ui_tests
     ctest --test-dir build-tsan --output-on-failure -L tsan --timeout 300
 fi
 

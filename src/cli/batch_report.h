@@ -1,10 +1,9 @@
-// What brimvale-cli batch tells as it goes: a line as each file ends (done with its output, or
-// failed with its reason), the share of the whole batch done, weighted by the files' playing
-// times, and the summary at the end, also as JSON lines for scripts.
+// What brimvale-cli batch tells as it goes: the skipped files first, a line as each file ends
+// (done with its output, failed with its reason, stopped), and the summary at the end, also as
+// JSON lines for scripts. It reads the queue's record of each file.
 #pragma once
 
-#include "engine/batch_plan.h"
-#include "engine/convert_task.h"
+#include "engine/conversion_queue.h"
 
 #include <cstdio>
 #include <string>
@@ -12,35 +11,23 @@
 
 class CBatchReport {
 public:
-    CBatchReport(std::FILE* stream, const std::vector<CBatchJob>& jobs,
-                 const std::vector<std::string>& skipped);
+    explicit CBatchReport(std::FILE* stream) : m_stream(stream) {}
 
-    void ListSkipped();
-    void FileStarted(size_t nJob, double dDuration);
-    // bStopped: the batch was stopped, so a run without an output was stopped, not failed.
-    void FileEnded(size_t nJob, const CConvertTask& task, bool bStopped, double dSeconds);
-    void FileRefused(size_t nJob, int nStartResult);
-
-    // The batch's percentage: ended files in full, running ones by their media time.
-    int GetPercent(const std::vector<const CConvertTask*>& running) const;
+    void ListSkipped(const std::vector<CQueueItem>& items) const;
+    // The line for an ended item; a cancelled one, which never started, has none.
+    void FileEnded(const CQueueItem& item) const;
     // "files ended/files", for the progress line.
-    std::string CountLabel() const;
-    size_t CountFailed() const;
+    static std::string CountLabel(const std::vector<CQueueItem>& items);
     // The closing line on the stream; one JSON object per file on jsonStream when given.
-    void Summary(double dSeconds, bool bStopped, std::FILE* jsonStream) const;
+    void Summary(const std::vector<CQueueItem>& items, double dSeconds, bool bStopped,
+                 std::FILE* jsonStream) const;
 
 private:
-    struct Entry {
-        std::string source;
-        std::string output;
-        std::string status; // "done", "failed", "stopped", "skipped"; empty while pending
-        std::string reason;
-        double dSeconds = 0.0;
-        double dDuration = 0.0; // 0 until the file's run has started
-    };
-    double WeightOf(const Entry& entry) const;
+    // "done", "failed", "skipped" or "stopped" (also for a file whose turn never came).
+    static const char* StatusWord(const CQueueItem& item);
+    // A done file's warning, the reason of any other; empty when there is none.
+    static std::string ReasonOf(const CQueueItem& item);
+    std::string Shown(const std::string& name) const;
 
     std::FILE* m_stream;
-    std::vector<Entry> m_entries; // the jobs in order, then the skipped files
-    size_t m_nJobs;
 };

@@ -2,6 +2,7 @@
 
 #include "cli/cli_help.h"
 #include "cli/media_info_writer.h"
+#include "cli/terminal_text.h"
 #include "configuration/app_config.h"
 #include "configuration/product_config.h"
 #include "configuration/profile_params.h"
@@ -35,12 +36,6 @@ bool WantsHelp(const std::vector<std::string>& args) {
                        [](const std::string& a) { return a == "--help" || a == "-h"; });
 }
 
-int Usage(const char* message, const char* command) {
-    std::fprintf(stderr, "brimvale-cli: %s\n", message);
-    std::fprintf(stderr, "Try 'brimvale-cli %s --help'.\n", command);
-    return CLI_USAGE;
-}
-
 } // namespace
 
 int CCliApp::Run(const std::vector<std::string>& args) {
@@ -56,7 +51,7 @@ int CCliApp::Run(const std::vector<std::string>& args) {
     const std::vector<std::string> rest(args.begin() + 1, args.end());
     if (command != "profiles" && command != "probe" && command != "command" &&
         command != "convert" && command != "batch") {
-        return Usage(("unknown command '" + command + "'").c_str(), "");
+        return Usage("unknown command '" + CTerminalText::For(stderr, command) + "'", "");
     }
     if (WantsHelp(rest)) {
         std::fputs(CCliHelp::ForCommand(command), stdout);
@@ -121,14 +116,13 @@ int CCliApp::RunProbe(const std::vector<std::string>& args) {
     if (source.empty()) {
         return Usage("probe needs a source file", "probe");
     }
-    if (!CFileUtil::GetIsFileExist(source)) {
-        std::fprintf(stderr, "brimvale-cli: no such file: %s\n", source.c_str());
-        return CLI_SOURCE_MISSING;
+    if (const CRunReason refusal = CheckSourceFile(source); refusal.IsSet()) {
+        return ReportNotDone(refusal);
     }
     CMediaInfo info;
     const int result = CMediaProbe().Probe(source, info);
     if (result != 0) {
-        return ReportRefusal(result, source);
+        return ReportNotDone(DescribeStartResult(result, source, ""));
     }
     std::fputs(json ? CMediaInfoWriter::ToJson(info).c_str()
                     : CMediaInfoWriter::ToText(info).c_str(),
@@ -148,11 +142,8 @@ int CCliApp::RunCommand(const std::vector<std::string>& args) {
     CConvertTask task;
     CCommandLine command;
     const int result = process.Prepare(request.source, request.output, params, &task, command);
-    if (result == START_NO_AUTO_QUALITY) {
-        return RefuseAutoQuality(request.profile);
-    }
     if (result != 0) {
-        return ReportRefusal(result, request.source);
+        return ReportNotDone(DescribeStartResult(result, request.source, request.profile));
     }
     if (request.printArgs) {
         for (const auto& arg : command.m_args) {
@@ -179,10 +170,11 @@ int CCliApp::ReadRequest(const std::vector<std::string>& args, const char* comma
             request.profile = args[++i];
         } else if (args[i] == "--quality") {
             if (i + 1 >= args.size() || !ParseQuality(args[i + 1], request.quality)) {
-                return Usage(DescribeBadQuality(i + 1 < args.size() ? args[i + 1] : "").c_str(),
-                             command);
+                return Usage(DescribeBadQuality(i + 1 < args.size() ? args[i + 1] : ""), command);
             }
             ++i;
+        } else if (args[i].starts_with("--")) {
+            return Usage("unknown option '" + CTerminalText::For(stderr, args[i]) + "'", command);
         } else {
             positional.push_back(args[i]);
         }
@@ -193,21 +185,22 @@ int CCliApp::ReadRequest(const std::vector<std::string>& args, const char* comma
     if (positional.empty() || positional.size() > 2) {
         return Usage("expected SOURCE [OUTPUT]", command);
     }
+    if (std::any_of(positional.begin(), positional.end(),
+                    [](const std::string& name) { return name.empty(); })) {
+        return Usage("a source or output name cannot be empty", command);
+    }
     // Absolute paths: the proposal looks at the source's folder, and no name that begins with a
     // dash can be taken for an option further down.
     request.source = std::filesystem::absolute(positional[0]).string();
     CProductConfig* config = CProductConfig::GetInstance();
     if (config->GetProfile(request.profile) == nullptr) {
-        std::fprintf(stderr, "brimvale-cli: unknown profile '%s' (see 'brimvale-cli profiles')\n",
-                     request.profile.c_str());
-        return CLI_UNKNOWN_PROFILE;
+        return ReportNotDone({REASON_UNKNOWN_PROFILE, {request.profile}});
     }
     if (request.quality == QUALITY_AUTO && !SuitsAutoQuality(request.profile)) {
         return RefuseAutoQuality(request.profile);
     }
-    if (!CFileUtil::GetIsFileExist(request.source)) {
-        std::fprintf(stderr, "brimvale-cli: no such file: %s\n", request.source.c_str());
-        return CLI_SOURCE_MISSING;
+    if (const CRunReason refusal = CheckSourceFile(request.source); refusal.IsSet()) {
+        return ReportNotDone(refusal);
     }
     if (positional.size() == 2) {
         request.output = std::filesystem::absolute(positional[1]).string();
@@ -240,27 +233,50 @@ int CCliApp::RefuseAutoQuality(const std::string& profile) {
     return CLI_USAGE;
 }
 
-int CCliApp::ReportRefusal(int result, const std::string& source) {
-    switch (result) {
-    case START_NO_AUDIO:
-        std::fprintf(stderr, "brimvale-cli: %s has no audio stream that can be decoded\n",
-                     source.c_str());
-        return CLI_NO_AUDIO;
-    case START_NO_VIDEO:
-        std::fprintf(stderr, "brimvale-cli: %s has no video stream that can be decoded\n",
-                     source.c_str());
-        return CLI_NO_VIDEO;
-    case START_NO_STREAM_INFO:
-        std::fprintf(stderr, "brimvale-cli: the streams of %s cannot be read\n", source.c_str());
-        return CLI_NO_STREAM_INFO;
-    case START_UNKNOWN_PROFILE:
-        std::fprintf(stderr, "brimvale-cli: unknown profile (see 'brimvale-cli profiles')\n");
-        return CLI_UNKNOWN_PROFILE;
-    case START_STOPPED:
+int CCliApp::Usage(const std::string& message, const std::string& command) {
+    std::fprintf(stderr, "brimvale-cli: %s\n", message.c_str());
+    std::fprintf(stderr, "Try 'brimvale-cli %s%s--help'.\n", command.c_str(),
+                 command.empty() ? "" : " ");
+    return CLI_USAGE;
+}
+
+int CCliApp::ReportNotDone(const CRunReason& reason) {
+    int status = CLI_CONVERT_FAILED;
+    switch (reason.m_code) {
+    case REASON_NO_AUTO_QUALITY:
+        return RefuseAutoQuality(reason.Value(0));
+    case REASON_STOPPED:
+        // The signal is no news to the user who sent it.
         std::fprintf(stderr, "brimvale-cli: stopped; no output was written\n");
         return CLI_STOPPED;
+    case REASON_SOURCE_MISSING:
+    case REASON_SOURCE_NOT_REGULAR:
+    case REASON_SOURCE_UNREADABLE:
+        status = CLI_SOURCE_MISSING;
+        break;
+    case REASON_SOURCE_CANNOT_OPEN:
+        status = CLI_CANNOT_OPEN;
+        break;
+    case REASON_SOURCE_NO_STREAM_INFO:
+        status = CLI_NO_STREAM_INFO;
+        break;
+    case REASON_SOURCE_NO_AUDIO:
+        status = CLI_NO_AUDIO;
+        break;
+    case REASON_SOURCE_NO_VIDEO:
+        status = CLI_NO_VIDEO;
+        break;
+    case REASON_UNKNOWN_PROFILE:
+        status = CLI_UNKNOWN_PROFILE;
+        break;
     default:
-        std::fprintf(stderr, "brimvale-cli: %s cannot be opened as a media file\n", source.c_str());
-        return CLI_CANNOT_OPEN;
+        // The run itself failed: the converter's reason.
+        std::fprintf(stderr, "brimvale-cli: conversion failed: %s\n",
+                     CTerminalText::For(stderr, reason.ToEnglish()).c_str());
+        return CLI_CONVERT_FAILED;
     }
+    std::fprintf(stderr, "brimvale-cli: %s%s\n",
+                 CTerminalText::For(stderr, reason.ToEnglish()).c_str(),
+                 status == CLI_UNKNOWN_PROFILE ? " (see 'brimvale-cli profiles')" : "");
+    return status;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "configuration/profile_params.h"
+#include "protocol/run_reason.h"
 
 #include <string>
 #include <vector>
@@ -32,6 +33,11 @@ public:
     static std::string DescribeBadQuality(const std::string& value);
     // "--quality auto" asked of a profile without a crf to search: says so, CLI_USAGE.
     static int RefuseAutoQuality(const std::string& profile);
+    // The one line on stderr for a run that was not done, or a start refused, and the exit
+    // status its reason calls for: the refusals have one each, a stop 130, a failed run 1.
+    static int ReportNotDone(const CRunReason& reason);
+    // The usage message on stderr and CLI_USAGE.
+    static int Usage(const std::string& message, const std::string& command);
 
 private:
     struct Request {
@@ -53,6 +59,4 @@ private:
     // Reads --profile TITLE SOURCE [OUTPUT]; checks the profile and the source, and proposes the
     // output when none is given. CLI_OK or the status to exit with.
     int ReadRequest(const std::vector<std::string>& args, const char* command, Request& request);
-    // The message and exit status for a start the engine refused.
-    static int ReportRefusal(int result, const std::string& source);
 };

@@ -1,23 +1,27 @@
-// brimvale-cli batch: many files through the engine, several at once, each through a conversion
-// controller of its own; one progress line for the whole batch and a line as each file ends.
+// brimvale-cli batch: many files through the engine's queue, several at once; one progress line
+// for the whole batch and a line as each file ends.
 #include "cli/batch_report.h"
 #include "cli/cli_app.h"
 #include "cli/progress_bar.h"
+#include "cli/queue_loop.h"
+#include "cli/stop_signals.h"
+#include "cli/terminal_text.h"
 #include "configuration/app_config.h"
 #include "configuration/product_config.h"
 #include "engine/batch_plan.h"
+#include "engine/conversion_queue.h"
 #include "engine/convert_controller.h"
+#include "engine/start_result.h"
 #include "engine/time_left_estimator.h"
 #include "platform/file_util.h"
 #include "platform/shell_quote.h"
 
 #include <algorithm>
-#include <atomic>
+#include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <memory>
 #include <sched.h>
 #include <string>
 #include <thread>
@@ -25,14 +29,7 @@
 
 namespace {
 
-std::atomic<bool> g_batchStopRequested{false};
-
-void OnBatchStopSignal(int) {
-    g_batchStopRequested = true;
-}
-
-constexpr auto DRAW_PERIOD = std::chrono::milliseconds(250);
-constexpr auto POLL_PERIOD = std::chrono::milliseconds(10);
+const CRunReason kNotConverted{REASON_OTHER, {"not a file Brimvale converts"}};
 
 struct BatchRequest {
     std::string profile;
@@ -45,9 +42,19 @@ struct BatchRequest {
     std::vector<std::string> paths;
 };
 
-int BatchUsage(const char* message) {
-    std::fprintf(stderr, "brimvale-cli: %s\nTry 'brimvale-cli batch --help'.\n", message);
-    return CLI_USAGE;
+int BatchUsage(const std::string& message) {
+    return CCliApp::Usage(message, "batch");
+}
+
+// An output folder that exists and that files can be made in, else the reason why not.
+CRunReason CheckOutputFolder(const std::string& folder) {
+    if (!CFileUtil::GetIsDirectoryExist(folder)) {
+        return {REASON_OUTPUT_FOLDER_MISSING, {folder}};
+    }
+    if (access(folder.c_str(), W_OK | X_OK) != 0) {
+        return {REASON_OUTPUT_FOLDER_NOT_WRITABLE, {folder, std::strerror(errno)}};
+    }
+    return {};
 }
 
 int ReadBatchRequest(const std::vector<std::string>& args, BatchRequest& request) {
@@ -56,18 +63,20 @@ int ReadBatchRequest(const std::vector<std::string>& args, BatchRequest& request
         const bool bHasValue = i + 1 < args.size();
         if (arg == "--quality") {
             if (!bHasValue || !CCliApp::ParseQuality(args[i + 1], request.quality)) {
-                return BatchUsage(
-                    CCliApp::DescribeBadQuality(bHasValue ? args[i + 1] : "").c_str());
+                return BatchUsage(CCliApp::DescribeBadQuality(bHasValue ? args[i + 1] : ""));
             }
             ++i;
         } else if (arg == "--profile" || arg == "--output-dir" || arg == "--jobs") {
             if (!bHasValue) {
-                return BatchUsage((arg + " needs a value").c_str());
+                return BatchUsage(arg + " needs a value");
             }
             const std::string& value = args[++i];
             if (arg == "--profile") {
                 request.profile = value;
             } else if (arg == "--output-dir") {
+                if (value.empty()) {
+                    return BatchUsage("--output-dir needs a folder, not an empty name");
+                }
                 request.outputFolder = std::filesystem::absolute(value).lexically_normal();
             } else {
                 request.nJobs = std::atoi(value.c_str());
@@ -82,6 +91,10 @@ int ReadBatchRequest(const std::vector<std::string>& args, BatchRequest& request
             request.bRecursive = true;
         } else if (arg == "--json") {
             request.bJson = true;
+        } else if (arg.starts_with("--")) {
+            return BatchUsage("unknown option '" + CTerminalText::For(stderr, arg) + "'");
+        } else if (arg.empty()) {
+            return BatchUsage("a source name cannot be empty");
         } else {
             request.paths.push_back(arg);
         }
@@ -93,9 +106,7 @@ int ReadBatchRequest(const std::vector<std::string>& args, BatchRequest& request
         return BatchUsage("batch needs at least one source file or folder");
     }
     if (CProductConfig::GetInstance()->GetProfile(request.profile) == nullptr) {
-        std::fprintf(stderr, "brimvale-cli: unknown profile '%s' (see 'brimvale-cli profiles')\n",
-                     request.profile.c_str());
-        return CLI_UNKNOWN_PROFILE;
+        return CCliApp::ReportNotDone({REASON_UNKNOWN_PROFILE, {request.profile}});
     }
     if (request.quality == QUALITY_AUTO) {
         CProfileParams params;
@@ -104,10 +115,13 @@ int ReadBatchRequest(const std::vector<std::string>& args, BatchRequest& request
             return CCliApp::RefuseAutoQuality(request.profile);
         }
     }
-    if (!request.outputFolder.empty() && !CFileUtil::GetIsDirectoryExist(request.outputFolder)) {
-        std::fprintf(stderr, "brimvale-cli: the output folder %s does not exist\n",
-                     request.outputFolder.c_str());
-        return CLI_USAGE;
+    // Refused before anything runs, as the converter would refuse each file.
+    if (!request.outputFolder.empty()) {
+        if (const CRunReason refusal = CheckOutputFolder(request.outputFolder); refusal.IsSet()) {
+            std::fprintf(stderr, "brimvale-cli: %s\n",
+                         CTerminalText::For(stderr, refusal.ToEnglish()).c_str());
+            return CLI_USAGE;
+        }
     }
     return CLI_OK;
 }
@@ -129,12 +143,11 @@ int UsableCores() {
     return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
-// One conversion slot: a controller of its own and the job it runs.
-struct Slot {
-    std::unique_ptr<CConvertController> controller = std::make_unique<CConvertController>();
-    int nJob = -1; // -1: idle
-    std::chrono::steady_clock::time_point started;
-};
+// A path named on the command line that is neither a folder nor a regular file is no source:
+// its run fails with the reason, rather than being skipped as a file of another kind.
+bool IsPlannable(const std::string& path) {
+    return CFileUtil::GetIsDirectoryExist(path) || CFileUtil::GetIsFileExist(path);
+}
 
 } // namespace
 
@@ -144,25 +157,45 @@ int CCliApp::RunBatch(const std::vector<std::string>& args) {
         return status;
     }
     CProductConfig* config = CProductConfig::GetInstance();
+    std::vector<std::string> plannable;
+    std::vector<std::string> unplannable;
+    for (const auto& path : request.paths) {
+        (IsPlannable(path) ? plannable : unplannable)
+            .push_back(std::filesystem::absolute(path).lexically_normal().string());
+    }
     CBatchPlan plan;
-    plan.AddSources(request.paths, request.bRecursive);
+    plan.AddSources(plannable, request.bRecursive);
     plan.ProposeOutputs(request.outputFolder,
                         config->GetProfileParameter("extension", request.profile));
-    const std::vector<CBatchJob>& jobs = plan.GetJobs();
-    CBatchReport report(stderr, jobs, plan.GetSkipped());
+    std::vector<CBatchJob> jobs = plan.GetJobs();
+    for (const auto& path : unplannable) {
+        jobs.push_back(CBatchJob{path, ""});
+    }
+    CBatchReport report(stderr);
 
     if (request.bDryRun) {
         const std::string self = OwnPath();
-        for (const auto& job : jobs) {
+        for (const auto& job : plan.GetJobs()) {
             std::vector<std::string> command{self, "convert", "--profile", request.profile};
             if (request.quality == QUALITY_AUTO) {
                 command.insert(command.end(), {"--quality", "auto"});
             }
             command.insert(command.end(), {job.m_strSource, job.m_strOutput});
-            std::printf("%s\n", CShellQuote::QuoteCommand(command).c_str());
+            std::printf("%s\n",
+                        CTerminalText::For(stdout, CShellQuote::QuoteCommand(command)).c_str());
         }
-        report.ListSkipped();
-        return CLI_OK;
+        std::vector<CQueueItem> skipped;
+        for (const auto& path : plan.GetSkipped()) {
+            skipped.push_back(CQueueItem{path, "", QUEUE_SKIPPED, {}, 0.0, 0.0});
+            skipped.back().m_outcome.m_reason = kNotConverted;
+        }
+        report.ListSkipped(skipped);
+        for (const auto& path : unplannable) {
+            CQueueItem failed{path, "", QUEUE_FAILED, {}, 0.0, 0.0};
+            failed.m_outcome.m_reason = CheckSourceFile(path);
+            report.FileEnded(failed);
+        }
+        return unplannable.empty() ? CLI_OK : CLI_CONVERT_FAILED;
     }
 
     int nThreads = 0;
@@ -179,90 +212,43 @@ int CCliApp::RunBatch(const std::vector<std::string>& args) {
         nThreads = 0;
     }
 
-    std::signal(SIGINT, OnBatchStopSignal);
-    std::signal(SIGTERM, OnBatchStopSignal);
+    CStopSignals::Install();
     CAppConfig appConfig;
-    std::vector<Slot> slots(static_cast<size_t>(nSlots));
-    for (auto& slot : slots) {
-        slot.controller->GetRegistryMarks().SetRegPath(appConfig.GetRegPath());
-        slot.controller->SetThreadsPerRun(nThreads);
-        slot.controller->SetQuality(request.quality);
+    CConversionQueue queue(nSlots);
+    queue.SetRegPath(appConfig.GetRegPath());
+    queue.SetProfile(request.profile);
+    queue.SetThreadsPerRun(nThreads);
+    queue.SetQuality(request.quality);
+    for (const auto& job : jobs) {
+        queue.Add(job);
     }
-    report.ListSkipped();
+    for (const auto& path : plan.GetSkipped()) {
+        queue.AddSkipped(path, kNotConverted);
+    }
+    report.ListSkipped(queue.GetItems());
 
     CProgressBar bar(stderr);
     const auto begun = std::chrono::steady_clock::now();
-    auto nextDraw = begun;
-    size_t nNext = 0;
-    bool bStopSent = false;
-    for (;;) {
-        if (g_batchStopRequested && !bStopSent) {
-            // Every running job is stopped; each converter settles whether its output was
-            // already in place, so the runs are still waited for.
-            for (auto& slot : slots) {
-                if (slot.nJob >= 0) {
-                    slot.controller->StopConversion();
-                }
-            }
-            bStopSent = true;
-        }
-        bool bAnyRunning = false;
-        for (auto& slot : slots) {
-            if (slot.nJob >= 0) {
-                const CConvertTask* task = slot.controller->GetTask();
-                if (!task->m_bFinished) {
-                    bAnyRunning = true;
-                    continue;
-                }
-                const double seconds =
-                    std::chrono::duration<double>(std::chrono::steady_clock::now() - slot.started)
-                        .count();
-                bar.Finish();
-                report.FileEnded(static_cast<size_t>(slot.nJob), *task, bStopSent, seconds);
-                slot.nJob = -1;
-            }
-            while (slot.nJob < 0 && !bStopSent && nNext < jobs.size()) {
-                const CBatchJob& job = jobs[nNext];
-                std::string destination = job.m_strOutput;
-                slot.started = std::chrono::steady_clock::now();
-                const int nResult = slot.controller->StartConversion(
-                    job.m_strSource, destination, request.profile, 1, &g_batchStopRequested);
-                if (nResult == START_OK) {
-                    slot.nJob = static_cast<int>(nNext);
-                    report.FileStarted(nNext, slot.controller->GetTask()->m_dDuration);
-                    bAnyRunning = true;
-                } else {
-                    bar.Finish();
-                    report.FileRefused(nNext, nResult);
-                }
-                ++nNext;
-            }
-        }
-        if (!bAnyRunning && (bStopSent || nNext >= jobs.size())) {
-            break;
-        }
-        const auto now = std::chrono::steady_clock::now();
-        if (now >= nextDraw) {
-            std::vector<const CConvertTask*> running;
-            for (const auto& slot : slots) {
-                if (slot.nJob >= 0) {
-                    running.push_back(slot.controller->GetTask());
-                }
-            }
-            const double elapsed = std::chrono::duration<double>(now - begun).count();
-            const int nPercent = report.GetPercent(running);
-            bar.Show(nPercent, elapsed, CTimeLeftEstimator::EstimateSecondsLeft(elapsed, nPercent),
-                     report.CountLabel());
-            nextDraw = now + DRAW_PERIOD;
-        }
-        std::this_thread::sleep_for(POLL_PERIOD);
-    }
+    const auto elapsed = [&begun] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+    };
+    const bool bStopped = CQueueLoop::Run(
+        queue,
+        [&](size_t nItem) {
+            bar.Finish();
+            report.FileEnded(queue.GetItems()[nItem]);
+        },
+        [&] {
+            const int nPercent = queue.GetPercent();
+            bar.Show(nPercent, elapsed(),
+                     CTimeLeftEstimator::EstimateSecondsLeft(elapsed(), nPercent),
+                     CBatchReport::CountLabel(queue.GetItems()));
+        });
     bar.Finish();
-    const double total =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
-    report.Summary(total, bStopSent, request.bJson ? stdout : nullptr);
-    if (bStopSent) {
+    report.Summary(queue.GetItems(), elapsed(), bStopped, request.bJson ? stdout : nullptr);
+    // Exit 0 only when every file was done: a script may delete the sources on it.
+    if (bStopped || queue.CountWith(QUEUE_STOPPED) + queue.CountWith(QUEUE_CANCELLED) > 0) {
         return CLI_STOPPED;
     }
-    return report.CountFailed() > 0 ? CLI_CONVERT_FAILED : CLI_OK;
+    return queue.CountWith(QUEUE_FAILED) > 0 ? CLI_CONVERT_FAILED : CLI_OK;
 }

@@ -204,12 +204,10 @@ bool CProductConfig::IsExtensionPermitted(const std::string& extension) const {
     }
     std::vector<std::string> pieces;
     CStringUtil::Split(list, ",", pieces, 0, "");
-    for (const auto& piece : pieces) {
-        if (piece == extension) {
-            return true;
-        }
-    }
-    return false;
+    // The catalogue lists "mp4,MP4", but a camera's "Clip.Mp4" is the same kind of file.
+    return std::any_of(pieces.begin(), pieces.end(), [&extension](const std::string& piece) {
+        return CStringUtil::EqualsNoCase(piece, extension);
+    });
 }
 
 std::string CProductConfig::GetOpenFailSearchUrl(const std::string& extension) const {

@@ -1,6 +1,7 @@
 #include "configuration/xml_document.h"
 
 #include "platform/encode_proxy.h"
+#include "platform/file_util.h"
 #include "platform/string_util.h"
 
 #include <pugixml.hpp>
@@ -38,12 +39,11 @@ CXmlDocument::~CXmlDocument() = default;
 bool CXmlDocument::LoadFile(const std::string& path) {
     Close();
     m_strSource = path;
-    m_pDocument = std::make_unique<pugi::xml_document>();
-    if (!m_pDocument->load_file(path.c_str(), kParseOptions)) {
-        m_pDocument.reset();
+    std::string xml;
+    if (!CFileUtil::ReadWholeFile(path, xml)) {
         return false;
     }
-    return TakeDocumentElement();
+    return Parse(xml);
 }
 
 bool CXmlDocument::LoadEncodedFile(const std::string& path) {

@@ -1,5 +1,8 @@
 #include "converter/ffmpeg_supervisor.h"
 
+#include "platform/file_util.h"
+#include "protocol/converter_prefix.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -30,7 +33,7 @@ bool IsExecutableFile(const std::string& path) {
 }
 
 void Report(const std::string& message) {
-    const std::string line = "convert: " + message + "\n";
+    const std::string line = std::string(CONVERTER_PREFIX) + message + "\n";
     fputs(line.c_str(), stderr);
 }
 
@@ -38,20 +41,6 @@ long long NowMilliseconds() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return now.tv_sec * 1000LL + now.tv_nsec / 1000000;
-}
-
-void WriteAll(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return;
-        }
-        done += static_cast<size_t>(n);
-    }
 }
 
 } // namespace
@@ -274,7 +263,7 @@ void CFfmpegSupervisor::ReadOutput(CChild& child, size_t nChild, const IndexedLi
         close(child.m_nOutputFd);
         if (const auto text = filter(nChild, child.m_strPending);
             !child.m_strPending.empty() && text) {
-            WriteAll(STDERR_FILENO, *text + "\n");
+            CFileUtil::WriteAll(STDERR_FILENO, *text + "\n");
         }
         child.m_strPending.clear();
     }
@@ -334,5 +323,5 @@ void CFfmpegSupervisor::PassOn(CChild& child, size_t nChild, const std::string& 
         }
         pending.clear();
     }
-    WriteAll(STDERR_FILENO, passed);
+    CFileUtil::WriteAll(STDERR_FILENO, passed);
 }

@@ -13,6 +13,7 @@
 #include "engine/quality_range.h"
 #include "media/version_report.h"
 #include "platform/file_util.h"
+#include "protocol/converter_prefix.h"
 
 #include <climits>
 #include <cstdio>
@@ -87,7 +88,7 @@ ffmpeg is not found or cannot be run; 1 for other failures.
 constexpr const char* NAMED_TEMPORARY_VARIABLE = "BRIMVALE_NAMED_TEMPORARY";
 
 void Report(const std::string& message) {
-    const std::string line = "convert: " + message + "\n";
+    const std::string line = std::string(CONVERTER_PREFIX) + message + "\n";
     fputs(line.c_str(), stderr);
 }
 

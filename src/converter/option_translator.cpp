@@ -1,6 +1,6 @@
 #include "converter/option_translator.h"
 
-#include "platform/string_util.h"
+#include "protocol/free_name.h"
 
 #include <algorithm>
 #include <array>
@@ -13,7 +13,6 @@ namespace {
 
 constexpr int MAX_DIMENSION = 65535;
 constexpr int MAX_VOLUME = 1000000;
-constexpr size_t MAX_FILE_NAME = 255;
 
 // Options that need a value: the next argument, which must not look like an option.
 constexpr std::array VALUE_OPTIONS = {"-i",          "-ab",
@@ -200,9 +199,8 @@ std::string COptionTranslator::MakePartialPath(const std::string& outputPath,
     std::string title = path.stem().string();
     std::replace(title.begin(), title.end(), '%', '_');
     const std::string suffix = ".partial-" + pidText + path.extension().string();
-    const size_t nRoom = 1 + suffix.size() < MAX_FILE_NAME ? MAX_FILE_NAME - 1 - suffix.size() : 0;
-    title = CStringUtil::CutUtf8(title, nRoom);
-    return (path.parent_path() / ("." + title + suffix)).string();
+    return (path.parent_path() / ("." + CFreeName::FitTitle(title, 1 + suffix.size()) + suffix))
+        .string();
 }
 
 int COptionTranslator::Fail(const std::string& message) {

@@ -1,7 +1,7 @@
 #include "converter/temporary_output.h"
 
-#include "engine/command_line_builder.h"
 #include "platform/file_util.h"
+#include "protocol/free_name.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -12,10 +12,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Renaming onto a taken name is tried this often before the run gives up; each try is a new
-// name, so only a folder filling up with that many names as fast as we try would get there.
-constexpr int MAX_PUBLISH_ATTEMPTS = 10000;
 
 std::string FolderOf(const std::string& path) {
     const std::string folder = CFileUtil::GetFileDirectory(path);
@@ -66,23 +62,25 @@ long long CTemporaryOutput::GetSize() const {
 
 int CTemporaryOutput::Publish(const std::string& outputPath, const std::string& postfix,
                               std::string& publishedPath) {
-    for (int nAttempt = 0; nAttempt < MAX_PUBLISH_ATTEMPTS; ++nAttempt) {
-        const std::string candidate =
-            CCommandLineBuilder::MakeCandidatePath(outputPath, postfix, nAttempt);
-        const int nError = PlaceAt(candidate);
-        if (nError == 0) {
-            publishedPath = candidate;
-            m_bPublished = true;
-            Discard();
-            return OUTPUT_OK;
-        }
-        if (nError != EEXIST) {
-            m_strError = DescribeWriteError(nError, FolderOf(outputPath));
-            return OUTPUT_FAILED;
-        }
+    // Placing the file is the test of a name: only a name taken meanwhile moves on to the next.
+    int nError = 0;
+    const std::string placed =
+        CFreeName::Find(outputPath, postfix, [this, &nError](const std::string& candidate) {
+            nError = PlaceAt(candidate);
+            return nError == EEXIST;
+        });
+    if (placed.empty()) {
+        m_strError = "no free name was found beside " + outputPath;
+        return OUTPUT_FAILED;
     }
-    m_strError = "no free name was found beside " + outputPath;
-    return OUTPUT_FAILED;
+    if (nError != 0) {
+        m_strError = DescribeWriteError(nError, FolderOf(outputPath));
+        return OUTPUT_FAILED;
+    }
+    publishedPath = placed;
+    m_bPublished = true;
+    Discard();
+    return OUTPUT_OK;
 }
 
 // Gives the file the name path without replacing whatever is there: 0, or the errno.

@@ -1,9 +1,9 @@
 #include "engine/batch_plan.h"
 
 #include "configuration/product_config.h"
-#include "engine/command_line_builder.h"
 #include "engine/output_path_proposer.h"
 #include "platform/file_util.h"
+#include "protocol/free_name.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -77,19 +77,17 @@ void CBatchPlan::ProposeOutputs(const std::string& outputFolder, const std::stri
         const std::string destination =
             outputFolder.empty() ? ""
                                  : outputFolder + "/" + CFileUtil::GetFileTitle(job.m_strSource);
-        const std::string proposed = COutputPathProposer::Propose(
-            job.m_strSource, destination, extension, postfix, config->GetDefaultOutputPath());
-        // Two sources with one title must not both take the name: later ones count on by the
-        // same rule from the proposal's folder and title.
-        const std::string base = CFileUtil::GetFileDirectory(proposed) + "/" +
-                                 CFileUtil::GetFileTitle(job.m_strSource) + "." + extension;
-        std::string output = proposed;
-        for (int nAttempt = 0; claimed.count(output) != 0 || CFileUtil::GetIsFileExist(output);
-             ++nAttempt) {
-            output = CCommandLineBuilder::MakeCandidatePath(base, postfix, nAttempt);
-        }
-        claimed.insert(output);
-        job.m_strOutput = output;
+        const std::string folder = COutputPathProposer::ChooseFolder(
+            job.m_strSource, destination, config->GetDefaultOutputPath());
+        // Two sources with one title must not both take the name: a name another job claimed
+        // counts as taken, as a file there does.
+        const std::string base =
+            folder + "/" +
+            CFreeName::MakeFileName(CFileUtil::GetFileTitle(job.m_strSource), extension);
+        job.m_strOutput = CFreeName::Find(base, postfix, [&claimed](const std::string& name) {
+            return claimed.count(name) != 0 || CFileUtil::GetIsFileExist(name);
+        });
+        claimed.insert(job.m_strOutput);
     }
 }
 

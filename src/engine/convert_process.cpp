@@ -4,6 +4,7 @@
 #include "engine/posix_child_process.h"
 #include "platform/simple_logger.h"
 #include "platform/string_util.h"
+#include "protocol/converter_prefix.h"
 
 #include <csignal>
 #include <system_error>
@@ -21,9 +22,6 @@ bool IsProgressLine(const std::string& lowered) {
     return CStringUtil::IsStartWith(lowered, "frame=", false) ||
            CStringUtil::IsStartWith(lowered, "size=", false);
 }
-
-// The converter's own words start so; the reason it gives is the text after it.
-constexpr std::string_view CONVERTER_PREFIX = "convert: ";
 
 // A status the converter never exits with by itself when it had no last word: a signal ended it.
 bool IsSignalStatus(int exitCode) {

@@ -1,6 +1,7 @@
 #include "engine/converter_result.h"
 
 #include "platform/string_util.h"
+#include "protocol/converter_prefix.h"
 
 #include <charconv>
 #include <cstdio>
@@ -11,7 +12,7 @@ namespace {
 
 constexpr std::string_view OUTPUT_KEY = "convert-output: ";
 constexpr std::string_view SHORT_SOURCE_KEY = "convert-short-source: ";
-constexpr std::string_view QUALITY_PREFIX = "convert: ";
+constexpr std::string_view QUALITY_PREFIX = CONVERTER_PREFIX;
 constexpr std::string_view QUALITY_KEY = "auto quality chose crf ";
 constexpr std::string_view QUALITY_KEPT_KEY = "auto quality keeps the profile's crf: ";
 

@@ -6,12 +6,14 @@
 
 class COutputPathProposer {
 public:
-    // The folder is the current destination's folder (or the source's when there is no
-    // destination yet) when it is writable, else defaultFolder, or the documents folder when
-    // there is no default; the name is the source's title,
-    // then title+postfix, title+postfix(1), ... until no file holds it; the extension is the
-    // profile's (empty: the path ends with a dot).
+    // In ChooseFolder's folder, the source's title with the profile's extension (none when it
+    // is empty), then title+postfix, title+postfix(1), ... until no file holds it.
     static std::string Propose(const std::string& source, const std::string& currentDestination,
                                const std::string& extension, const std::string& postfix,
                                const std::string& defaultFolder);
+    // The current destination's folder (or the source's when there is no destination yet) when
+    // it is writable, else defaultFolder, or the documents folder when there is no default.
+    static std::string ChooseFolder(const std::string& source,
+                                    const std::string& currentDestination,
+                                    const std::string& defaultFolder);
 };

@@ -1,6 +1,11 @@
-// How the start of a conversion ended: the runner's start, the controller, the window and the
-// command-line tool all speak of a refused start in these words.
+// How the start of a conversion ended: the runner's start, the controller and the run object
+// speak of a refused start in these codes, and DescribeStartResult turns one into the reason
+// every front end puts into words.
 #pragma once
+
+#include "protocol/run_reason.h"
+
+#include <string>
 
 enum StartResult {
     START_OK = 0,
@@ -14,3 +19,10 @@ enum StartResult {
     START_NO_AUTO_QUALITY = -14  // automatic quality asked of a profile without a crf to search
                                  // (its encoder is not x264, x265 or VP9 at constant quality)
 };
+
+// The reason a refused start (or a failed probe) gives; no reason for START_OK.
+CRunReason DescribeStartResult(int nStartResult, const std::string& source,
+                               const std::string& profile);
+// Why source cannot be a conversion's source before it is read at all: it does not exist, it is
+// no regular file (a folder, a FIFO, a device), or it may not be read. No reason when it may.
+CRunReason CheckSourceFile(const std::string& source);

@@ -2,6 +2,7 @@
 
 #include "platform/file_util.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <limits>
 #include <zlib.h>
@@ -39,6 +40,12 @@ int Inflate(const unsigned char* input, size_t inputSize, uint32_t statedLength,
         stream.avail_out = static_cast<uInt>(kChunk);
         rc = inflate(&stream, Z_NO_FLUSH);
         out.resize(before + (kChunk - stream.avail_out));
+        // A crafted stream could promise gigabytes; no product file is larger than a text file
+        // may be.
+        if (out.size() > CFileUtil::MAX_READ_SIZE) {
+            inflateEnd(&stream);
+            return CEncodeProxy::ERR_TOO_LARGE;
+        }
         if (out.size() > statedLength) {
             inflateEnd(&stream);
             return CEncodeProxy::ERR_LENGTH;
@@ -64,7 +71,9 @@ int Inflate(const unsigned char* input, size_t inputSize, uint32_t statedLength,
 int CEncodeProxy::Decode(const std::string& path, std::string& xml) const {
     std::string bytes;
     if (!CFileUtil::ReadWholeFile(path, bytes)) {
-        return ERR_READ;
+        return errno == EFBIG                       ? ERR_TOO_LARGE
+               : errno == EISDIR || errno == EINVAL ? ERR_NOT_REGULAR
+                                                    : ERR_READ;
     }
     return DecodeBytes(bytes, xml);
 }
@@ -98,7 +107,9 @@ std::string CEncodeProxy::DescribeError(int result) {
     case ERR_WRITE:
         return "the file cannot be written";
     case ERR_TOO_LARGE:
-        return "the XML is too large for the format";
+        return "the file or the XML it holds is larger than a product configuration may be";
+    case ERR_NOT_REGULAR:
+        return "it is not a regular file";
     default:
         return "error " + std::to_string(result);
     }
@@ -123,7 +134,7 @@ int CEncodeProxy::DecodeBytes(const std::string& bytes, std::string& xml) {
 }
 
 std::string CEncodeProxy::EncodeBytes(const std::string& xml) {
-    if (xml.size() > std::numeric_limits<uint32_t>::max()) {
+    if (xml.size() > CFileUtil::MAX_READ_SIZE) {
         return "";
     }
     uLongf deflatedSize = compressBound(static_cast<uLong>(xml.size()));

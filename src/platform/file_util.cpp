@@ -29,24 +29,40 @@ std::string ContainingFolder(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-bool WriteAll(int fd, const std::string& content) {
-    const char* data = content.data();
-    size_t left = content.size();
-    while (left > 0) {
-        const ssize_t n = write(fd, data, left);
+// A regular file within the size ReadWholeFile reads; errno says why not.
+bool IsReadable(const struct stat& st) {
+    if (!S_ISREG(st.st_mode)) {
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return false;
+    }
+    if (st.st_size > static_cast<off_t>(CFileUtil::MAX_READ_SIZE)) {
+        errno = EFBIG;
+        return false;
+    }
+    return true;
+}
+
+// Reads to the end, failing with EFBIG once more than nLimit bytes came: the file may grow
+// while it is read.
+bool ReadUpTo(int fd, size_t nLimit, std::string& text) {
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) {
             continue;
         }
-        if (n <= 0) {
-            if (n == 0) {
-                errno = EIO; // a write that takes nothing would otherwise leave errno stale
-            }
+        if (n < 0) {
             return false;
         }
-        data += n;
-        left -= static_cast<size_t>(n);
+        if (n == 0) {
+            return true;
+        }
+        if (text.size() + static_cast<size_t>(n) > nLimit) {
+            errno = EFBIG;
+            return false;
+        }
+        text.append(buffer, static_cast<size_t>(n));
     }
-    return true;
 }
 
 // Creates a hidden temporary file beside the target on a fresh random name. Opening it with 0666
@@ -143,33 +159,45 @@ bool CFileUtil::DeleteFile(const std::string& path) {
 }
 
 bool CFileUtil::ReadWholeFile(const std::string& path, std::string& content) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Looked at before it is opened, since opening a device may already do something.
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0 || !IsReadable(st)) {
+        return false;
+    }
+    // Non-blocking: a FIFO put in the file's place meanwhile must not hold the open up.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
         return false;
     }
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        close(fd);
+    std::string text;
+    const bool bRead = fstat(fd, &st) == 0 && IsReadable(st) && ReadUpTo(fd, MAX_READ_SIZE, text);
+    const int nError = errno;
+    close(fd);
+    if (!bRead) {
+        errno = nError;
         return false;
     }
-    std::string text;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
+    content = std::move(text);
+    return true;
+}
+
+bool CFileUtil::WriteAll(int fd, const std::string& content) {
+    const char* data = content.data();
+    size_t left = content.size();
+    while (left > 0) {
+        const ssize_t n = write(fd, data, left);
         if (n < 0 && errno == EINTR) {
             continue;
         }
-        if (n < 0) {
-            close(fd);
+        if (n <= 0) {
+            if (n == 0) {
+                errno = EIO; // a write that takes nothing would otherwise leave errno stale
+            }
             return false;
         }
-        if (n == 0) {
-            break;
-        }
-        text.append(buffer, static_cast<size_t>(n));
+        data += n;
+        left -= static_cast<size_t>(n);
     }
-    close(fd);
-    content = std::move(text);
     return true;
 }
 

@@ -9,11 +9,12 @@
 
 namespace {
 
-// A missing file is an empty one; false only when an existing file cannot be read.
+// A missing file is an empty one; false when something else is there that cannot be read (a
+// folder, a FIFO, a device, a huge file), which is then never written over.
 bool LoadIni(const std::string& path, CSimpleIniA& ini) {
     std::string content;
     if (!CFileUtil::ReadWholeFile(path, content)) {
-        return !CFileUtil::GetIsFileExist(path) && !CFileUtil::GetIsDirectoryExist(path);
+        return errno == ENOENT || errno == ENOTDIR;
     }
     return ini.LoadData(content) >= 0;
 }

@@ -1,5 +1,6 @@
 #include "ui/about_dlg.h"
 
+#include "platform/product_version.h"
 #include "ui/dialog_units.h"
 
 #include <QHBoxLayout>
@@ -30,7 +31,7 @@ CAboutDlg::CAboutDlg(QWidget* pParent) : QDialog(pParent) {
         pIcon->setPixmap(icon.pixmap(32, 32));
     }
     QVBoxLayout* pTexts = new QVBoxLayout;
-    pTexts->addWidget(MakeText("Brimvale Version 1.0", this));
+    pTexts->addWidget(MakeText(QString("Brimvale Version ") + CProductVersion::GetVersion(), this));
     pTexts->addWidget(MakeText("A desktop video converter.", this));
 
     QPushButton* pOk = new QPushButton("OK", this);

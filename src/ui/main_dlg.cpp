@@ -82,9 +82,8 @@ CMainDlg::CMainDlg(CDesktop& desktop, QWidget* pParent) : QDialog(pParent), m_de
 }
 
 CMainDlg::~CMainDlg() {
-    // The start thread uses the controller and the catalogue, which go below.
-    m_bCancelStart = true;
-    JoinStart();
+    // A start reads the catalogue, which goes below: every run is ended and waited for first.
+    m_pQueue.reset();
     OnDestroy();
 }
 
@@ -160,11 +159,11 @@ bool CMainDlg::OnInitDialog() {
     m_pLangPack = CLanguagePack::GetInstance();
     m_pProductConfig = CProductConfig::GetInstance();
     m_pLayout = CUiLayout::GetInstance();
-    m_controller.GetRegistryMarks().SetRegPath(m_config.GetRegPath());
+    m_regMarks.SetRegPath(m_config.GetRegPath());
+    m_pQueue->SetRegPath(m_config.GetRegPath());
     m_desktop.SetOpenFailureMessage(LangText(IDS_TITLE), LangText(IDS_ADDRESS_FAILED));
     ApplyTextsAndLayout();
     InitAccessoryList();
-    m_bRunning = false;
     setAcceptDrops(true);
     // Without its catalogue the window has no profile to convert with: Convert stays off, and
     // the user learns which file is damaged and why (the log has it too). An unattended capture
@@ -365,7 +364,7 @@ void CMainDlg::InitAccessoryList() {
 
 void CMainDlg::OfferUpdate() {
     std::string updateUrl;
-    CRegistryMarks& marks = m_controller.GetRegistryMarks();
+    CRegistryMarks& marks = m_regMarks;
     if (marks.CheckUpdateDue(updateUrl) == 0 || updateUrl.empty()) {
         return;
     }

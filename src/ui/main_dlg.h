@@ -1,22 +1,24 @@
 // The main window: source, destination and profile boxes, the convert button with its
 // progress, the web links and the search box. CConverterApp runs it modally. Construction,
 // layout and the timers are in main_dlg.cpp; the source, destination, profile and web commands
-// in main_dlg_commands.cpp; the conversion run in main_dlg_convert.cpp.
+// in main_dlg_commands.cpp; the conversion run in main_dlg_convert.cpp, the queue of several
+// files in main_dlg_queue.cpp. The runs themselves belong to the engine's queue: the window
+// drives it and polls it, and keeps no run state of its own.
 #pragma once
 
 #include "configuration/app_config.h"
+#include "configuration/registry_marks.h"
 #include "engine/batch_plan.h"
-#include "engine/convert_controller.h"
+#include "engine/conversion_queue.h"
 
 #include <QDialog>
 #include <QFont>
 #include <QTimer>
 
-#include <atomic>
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 class CDesktop;
@@ -128,25 +130,23 @@ public:
     void OnSearch();
 
     // The queue (main_dlg_queue.cpp): asks whether to convert all of paths with the profile;
-    // true when the user said yes and the queue has begun.
+    // true when the user said yes. The files join the queue behind a run already going.
     bool OfferQueue(const std::vector<std::string>& paths);
-    bool IsQueueRunning() const { return !m_queue.empty(); }
+    // More than one file in the queue: the window tells each one's turn and sums them up.
+    bool IsQueueRunning() const { return IsRunning() && m_pQueue->GetItems().size() > 1; }
 
     // The conversion run (main_dlg_convert.cpp): the convert button starts a run or stops it.
     void OnConvert();
     bool ValidateInputs();
+    // The button's caption and the inputs follow whether a run is active.
     void SetRunning(bool bRunning);
-    // One tick of TIMER_PROGRESS: the bar and the status follow the task until it ends.
+    // One tick of TIMER_PROGRESS: the queue is polled, and the bar and the status follow it
+    // until every file has ended.
     void UpdateProgress();
-    void ShowFinished(const CConvertTask& task);
-    // Runs on the window's thread once the start thread has done its work.
-    void OnStartFinished(int nResult, const std::string& source, const std::string& profile,
-                         const std::string& destination);
-    void ShowStartRefusal(int nResult, const std::string& source, const std::string& profile);
-    // Converting, or starting to: the convert button stops it.
-    bool IsRunning() const { return m_bRunning; }
+    // Converting, or starting to, or files waiting their turn: the convert button stops it.
+    bool IsRunning() const { return m_pQueue->IsActive(); }
     // The source is being read and the run set up, away from the window's thread.
-    bool IsStarting() const { return m_bStarting; }
+    bool IsStarting() const;
 
     // Esc and the close box: while a conversion runs, asks first whether to stop it and quit.
     void reject() override;
@@ -213,6 +213,27 @@ private:
         IDS_AUTO_QUALITY_TIP = 10071,
         IDS_REFUSED_NO_AUTO_QUALITY = 10072,
         IDS_FINISHED_AUTO_QUALITY = 10073,
+        IDS_STOPPING = 10074,
+        IDS_STOPPED = 10075,
+        IDS_QUEUE_CANCELLED = 10076,
+        // A reason's text for each code whose refusal has no text above.
+        IDS_REASON_SOURCE_MISSING = 10080,
+        IDS_REASON_SOURCE_NOT_REGULAR = 10081,
+        IDS_REASON_SOURCE_UNREADABLE = 10082,
+        IDS_REASON_CONVERTER_NOT_STARTED = 10083,
+        IDS_REASON_CONVERTER_KILLED = 10084,
+        IDS_REASON_FFMPEG_NOT_FOUND = 10085,
+        IDS_REASON_FFMPEG_FAILED = 10086,
+        IDS_REASON_FFMPEG_SIGNALLED = 10087,
+        IDS_REASON_OUTPUT_FOLDER_MISSING = 10088,
+        IDS_REASON_OUTPUT_FOLDER_NOT_WRITABLE = 10089,
+        IDS_REASON_OUTPUT_NAME_TOO_LONG = 10090,
+        IDS_REASON_DISK_FULL = 10091,
+        IDS_REASON_WRITE_FAILED = 10092,
+        IDS_REASON_OUTPUT_INCOMPLETE = 10093,
+        IDS_REASON_OUTPUT_UNUSABLE = 10094,
+        IDS_REASON_BAD_ARGUMENTS = 10095,
+        IDS_REASON_OTHER = 10096,
     };
 
     void CreateControls();
@@ -238,43 +259,34 @@ private:
                            const std::string& second, const std::string& third);
     void SetStatusText(const std::string& text);
     bool ConfirmStopAndQuit();
-    void JoinStart();
-    // Starts a run of source into destination with the chosen profile, off the window's thread.
-    void StartRun(const std::string& source, const std::string& destination);
-    static int RefusalReasonId(int nStartResult);
-    void StartQueuedRun();
-    void OnQueuedRunEnded(bool bDone, const std::string& output, const std::string& reason);
+    // Adds the jobs (and the files set aside) to the queue and starts the first when idle.
+    void QueueJobs(const std::vector<CBatchJob>& jobs, const std::vector<std::string>& skipped);
+    void ShowProgress();
+    void ShowSingleEnd(const CQueueItem& item);
+    void ShowFinished(const CQueueItem& item);
+    void ShowStartRefusal(const CRunReason& reason, const std::string& source);
     void ShowQueueSummary();
-    void CancelQueue();
-    std::string QueueStatus(int nPercent, const std::optional<int>& secondsLeft) const;
+    // The boxes show the queue's file being converted, as if the user had chosen it.
+    void ShowQueuedFile(size_t nItem);
+    std::string QueueStatus(size_t nItem, int nPercent,
+                            const std::optional<int>& secondsLeft) const;
+    // A reason in the user's language: each code's text with its values.
+    std::string ReasonText(const CRunReason& reason) const;
+    // Whether a reason is one of a start refused before the converter ran.
+    static bool IsStartRefusal(const CRunReason& reason);
 
     CDesktop& m_desktop;
     CLanguagePack* m_pLangPack = nullptr;
     CProductConfig* m_pProductConfig = nullptr;
     CAppConfig m_config;
-    CConvertController m_controller; // carries the registry marks too
+    CRegistryMarks m_regMarks; // the update check's; each run marks its own attempts
     QProgressBar* m_pProgress = nullptr;
-    bool m_bRunning = false;
-    // A stopped run is watched until it ends: the converter may have put its output in place
-    // just before the stop reached it, and then the run is done after all.
-    bool m_bWatchingStoppedRun = false;
-    // The start runs on m_startThread while m_bStarting; a Stop or closing the window sets
-    // m_bCancelStart, which also ends the probe.
-    std::thread m_startThread;
-    bool m_bStarting = false;
-    bool m_bStartAgain = false; // Convert was pressed again while a stopped start wound down
-    // The queue's files, the one running, and how each of those before it ended.
-    struct CQueueResult {
-        std::string m_strSource;
-        bool m_bDone = false;
-        std::string m_strOutput;
-        std::string m_strReason;
-    };
-    std::vector<CBatchJob> m_queue;
-    size_t m_nQueueIndex = 0;
-    std::vector<CQueueResult> m_queueResults;
-    std::atomic<bool> m_bCancelStart{false};
-    std::string m_strRunOutput;      // the output the latest run was started with
+    // One slot: the files run one after another. Made with the window, ended before the
+    // catalogue and the language pack are released.
+    std::unique_ptr<CConversionQueue> m_pQueue = std::make_unique<CConversionQueue>(1);
+    // When Convert started the latest run: the second click of a double-click is no Stop.
+    std::chrono::steady_clock::time_point m_startClicked;
+    size_t m_nShownItem = SIZE_MAX;  // the queue's file the boxes show
     std::string m_strAcceptedSource; // the source the boxes were last prepared for
     QComboBox* m_pProfileCombo = nullptr;
     QCheckBox* m_pAutoQuality = nullptr;
@@ -296,7 +308,6 @@ private:
     QFrame* m_pSeparator = nullptr;
     QTimer m_progressTimer;
     QTimer m_captureTimer;
-    std::chrono::steady_clock::time_point m_runStarted; // for the time-left estimate
     bool m_bInitialized = false;
     bool m_bShown = false;
 };

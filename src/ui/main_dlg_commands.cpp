@@ -3,6 +3,8 @@
 #include "configuration/product_config.h"
 #include "engine/output_path_proposer.h"
 #include "platform/file_util.h"
+#include "platform/string_util.h"
+#include "protocol/free_name.h"
 #include "ui/desktop.h"
 #include "ui/main_dlg.h"
 #include "ui/text_format.h"
@@ -16,14 +18,64 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cctype>
+
+namespace {
+
+// "*.mkv" as "*.[mM][kK][vV]": the desktop's own file dialogs that Qt hands the filter to (GTK's,
+// for one) match names with letter case, and an extension's case never matters to what
+// Brimvale converts.
+std::string CaseBlindPattern(const std::string& pattern) {
+    std::string blind;
+    for (const char c : pattern) {
+        const unsigned char letter = static_cast<unsigned char>(c);
+        if (std::isalpha(letter) != 0) {
+            blind += {'[', static_cast<char>(std::tolower(letter)),
+                      static_cast<char>(std::toupper(letter)), ']'};
+        } else {
+            blind += c;
+        }
+    }
+    return blind;
+}
+
+// The catalogue's "label|*.mp4;*.MP4|..." with each group's patterns case-blind, each once.
+std::string CaseBlindFilter(const std::string& filter) {
+    std::vector<std::string> pieces;
+    CStringUtil::Split(filter, "|", pieces, 0, "");
+    std::string blind;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        if (i > 0) {
+            blind += "|";
+        }
+        if (i % 2 == 0) {
+            blind += pieces[i];
+            continue;
+        }
+        std::vector<std::string> patterns;
+        CStringUtil::Split(pieces[i], ";", patterns, CStringUtil::SPLIT_SKIP_EMPTY, "");
+        std::vector<std::string> kept;
+        for (const std::string& pattern : patterns) {
+            const std::string each = CaseBlindPattern(pattern);
+            if (std::find(kept.begin(), kept.end(), each) == kept.end()) {
+                blind += (kept.empty() ? "" : ";") + each;
+                kept.push_back(each);
+            }
+        }
+    }
+    return blind;
+}
+
+} // namespace
 
 void CMainDlg::OnBrowseSource() {
     std::string folder = m_config.GetLastSourceDirectory();
     if (folder.empty() || !CFileUtil::GetIsDirectoryExist(folder)) {
         folder = m_pProductConfig->GetDefaultInputPath();
     }
-    const std::vector<std::string> paths = ShowOpenFileDialog(
-        LangText(IDS_SOURCE_LABEL), folder, m_pProductConfig->GetExtensionFilter(), true);
+    const std::vector<std::string> paths =
+        ShowOpenFileDialog(LangText(IDS_SOURCE_LABEL), folder,
+                           CaseBlindFilter(m_pProductConfig->GetExtensionFilter()), true);
     if (paths.size() > 1 && OfferQueue(paths)) {
         return;
     }
@@ -125,7 +177,7 @@ void CMainDlg::OnBrowseOutput() {
     }
     // The profile decides the extension, whatever the user typed.
     const std::string destination =
-        chosenFolder + "/" + CFileUtil::GetFileTitle(chosen) + "." + extension;
+        chosenFolder + "/" + CFreeName::MakeFileName(CFileUtil::GetFileTitle(chosen), extension);
     m_pOutputEdit->setText(QString::fromStdString(destination));
     m_config.SaveLastDestDirectory(chosenFolder);
 }
@@ -154,8 +206,9 @@ void CMainDlg::OnProfileSelChange(int nIndex) {
     const std::string destination = m_pOutputEdit->text().toStdString();
     if (!destination.empty()) {
         m_pOutputEdit->setText(QString::fromStdString(
-            CFileUtil::GetFileDirectory(destination) + "/" + CFileUtil::GetFileTitle(destination) +
-            "." + m_pProductConfig->GetProfileParameter("extension", name)));
+            CFileUtil::GetFileDirectory(destination) + "/" +
+            CFreeName::MakeFileName(CFileUtil::GetFileTitle(destination),
+                                    m_pProductConfig->GetProfileParameter("extension", name))));
     }
 }
 
@@ -174,7 +227,7 @@ bool CMainDlg::ProfileSuitsAutoQuality() const {
 }
 
 void CMainDlg::UpdateAutoQualityChoice() {
-    m_pAutoQuality->setEnabled(ProfileSuitsAutoQuality() && !m_bRunning);
+    m_pAutoQuality->setEnabled(ProfileSuitsAutoQuality() && !IsRunning());
 }
 
 void CMainDlg::OnAutoQualityToggled(bool bChecked) {

@@ -1,9 +1,7 @@
 // The main window's conversion run: the convert button starts and stops it, the progress timer
-// follows the task record, and closing the window while it runs asks first. The start (the probe
-// of the source, the end of a run still stopping) happens on a thread of its own, so the window
-// never waits for it.
+// polls the engine's queue and shows what it says, and closing the window while a run goes asks
+// first. The run's start, its converter and its end are the engine's; the window reads them.
 #include "configuration/product_config.h"
-#include "engine/start_result.h"
 #include "engine/time_left_estimator.h"
 #include "platform/file_util.h"
 #include "platform/string_util.h"
@@ -11,112 +9,67 @@
 #include "ui/main_dlg.h"
 #include "ui/text_format.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 
+namespace {
+
+// The timer polls quickly while a start or a stop is under way, so their end shows at once, and
+// once a second while the converter runs.
+constexpr int kWatchPeriodMs = 100;
+constexpr int kProgressPeriodMs = 1000;
+
+} // namespace
+
 void CMainDlg::OnConvert() {
-    if (m_bStarting || m_bRunning) {
-        // A stop ends the queue's current run and the rest of it.
-        CancelQueue();
-    }
-    if (m_bStarting) {
-        // Stop: the start sees the flag, or ends the run it made at once (OnStartFinished).
-        // Convert while a stopped start winds down: a new start follows it; Stop takes that back.
-        if (!m_bCancelStart) {
-            m_bCancelStart = true;
-        } else {
-            m_bStartAgain = !m_bStartAgain;
+    if (IsRunning()) {
+        // The second click of a double-click on Convert is no Stop.
+        const auto sinceStart = std::chrono::steady_clock::now() - m_startClicked;
+        if (sinceStart < std::chrono::milliseconds(QApplication::doubleClickInterval())) {
+            return;
         }
-        SetRunning(m_bStartAgain);
-        SetStatusText(LangText(m_bStartAgain ? IDS_STARTING : IDS_READY));
-        return;
-    }
-    if (m_bRunning) {
-        m_controller.StopConversion();
+        // A stop ends the queue's current run and cancels the rest of it.
+        m_pQueue->Stop();
         SetRunning(false);
-        m_bWatchingStoppedRun = true;
-        SetStatusText(LangText(IDS_READY));
+        m_pProgress->setValue(0);
+        SetStatusText(LangText(IDS_STOPPING));
+        SetTimer(TIMER_PROGRESS, kWatchPeriodMs);
         return;
     }
     if (!ValidateInputs()) {
         SetStatusText(LangText(IDS_REFUSED));
         return;
     }
-    StartRun(m_pSourceEdit->text().toStdString(), m_pOutputEdit->text().toStdString());
+    m_pQueue->Clear();
+    QueueJobs({CBatchJob{m_pSourceEdit->text().toStdString(), m_pOutputEdit->text().toStdString()}},
+              {});
 }
 
-void CMainDlg::StartRun(const std::string& source, const std::string& destination) {
-    // Read while the box can still be read: SetRunning turns it off.
-    const QualityChoice quality = GetQualityChoice();
-    // The controller belongs to the start thread until it reports back.
-    KillTimer(TIMER_PROGRESS);
-    m_bWatchingStoppedRun = false;
-    SetRunning(true);
-    m_pProgress->setValue(0);
-    SetStatusText(LangText(IDS_STARTING));
-    m_bStarting = true;
-    m_bCancelStart = false;
-    const std::string profile = GetProfileName();
-    m_controller.SetQuality(quality);
-    m_startThread = std::thread([this, source, destination, profile] {
-        std::string written = destination;
-        const int nResult =
-            m_controller.StartConversion(source, written, profile, 1, &m_bCancelStart);
-        QMetaObject::invokeMethod(
-            this,
-            [this, nResult, source, profile, written] {
-                OnStartFinished(nResult, source, profile, written);
-            },
-            Qt::QueuedConnection);
-    });
+void CMainDlg::QueueJobs(const std::vector<CBatchJob>& jobs,
+                         const std::vector<std::string>& skipped) {
+    if (!IsRunning()) {
+        // Read while the boxes can still be read: SetRunning turns them off.
+        m_pQueue->SetProfile(GetProfileName());
+        m_pQueue->SetQuality(GetQualityChoice());
+        m_startClicked = std::chrono::steady_clock::now();
+        m_nShownItem = SIZE_MAX;
+        m_pProgress->setValue(0);
+    }
+    for (const auto& job : jobs) {
+        m_pQueue->Add(job);
+    }
+    for (const auto& path : skipped) {
+        m_pQueue->AddSkipped(path, {REASON_OTHER, {LangText(IDS_QUEUE_SKIPPED)}});
+    }
+    UpdateProgress();
 }
 
-void CMainDlg::OnStartFinished(int nResult, const std::string& source, const std::string& profile,
-                               const std::string& destination) {
-    JoinStart();
-    if (m_bCancelStart) {
-        if (nResult == START_OK) {
-            m_controller.StopConversion();
-            m_bWatchingStoppedRun = true;
-            SetTimer(TIMER_PROGRESS, 1000);
-        }
-        if (m_bStartAgain) {
-            m_bStartAgain = false;
-            SetRunning(false);
-            OnConvert();
-        }
-        return;
-    }
-    if (nResult == START_OK) {
-        m_pOutputEdit->setText(QString::fromStdString(destination));
-        m_strRunOutput = destination;
-        m_runStarted = std::chrono::steady_clock::now();
-        SetStatusText(IsQueueRunning()
-                          ? QueueStatus(0, std::nullopt)
-                          : CTextFormat::Fill(LangText(IDS_CONVERTING), 0, std::nullopt));
-        SetTimer(TIMER_PROGRESS, 1000);
-        return;
-    }
-    SetRunning(false);
-    if (IsQueueRunning()) {
-        const int nReasonId = RefusalReasonId(nResult);
-        OnQueuedRunEnded(false, "",
-                         nReasonId == IDS_UNKNOWN_PROFILE
-                             ? CTextFormat::Fill(LangText(nReasonId), std::nullopt, profile)
-                             : LangText(nReasonId));
-        return;
-    }
-    ShowStartRefusal(nResult, source, profile);
-    SetStatusText(LangText(IDS_REFUSED));
-}
-
-void CMainDlg::JoinStart() {
-    if (m_startThread.joinable()) {
-        m_startThread.join();
-    }
-    m_bStarting = false;
+bool CMainDlg::IsStarting() const {
+    const CConversionRun* pRun = m_pQueue->FindRun(m_pQueue->FirstRunning());
+    return pRun != nullptr && pRun->GetState() == RUN_STARTING;
 }
 
 bool CMainDlg::ValidateInputs() {
@@ -130,7 +83,6 @@ bool CMainDlg::ValidateInputs() {
 }
 
 void CMainDlg::SetRunning(bool bRunning) {
-    m_bRunning = bRunning;
     m_pConvertButton->setText(QString::fromStdString(LangText(bRunning ? IDS_STOP : IDS_CONVERT)));
     for (QWidget* pInput : std::initializer_list<QWidget*>{
              m_pOutputEdit, m_pSourceEdit, m_pBrowseOutput, m_pBrowseSource, m_pProfileCombo}) {
@@ -140,50 +92,54 @@ void CMainDlg::SetRunning(bool bRunning) {
 }
 
 void CMainDlg::UpdateProgress() {
-    // While a start is under way the controller is the start thread's.
-    if (m_bStarting) {
+    if (m_pQueue->Poll()) {
+        ShowProgress();
         return;
     }
-    const CConvertTask* pTask = m_controller.GetTask();
-    if (pTask == nullptr) {
+    KillTimer(TIMER_PROGRESS);
+    SetRunning(false);
+    const std::vector<CQueueItem>& items = m_pQueue->GetItems();
+    if (items.size() > 1) {
+        ShowQueueSummary();
+    } else if (items.size() == 1) {
+        ShowSingleEnd(items.front());
+    }
+    // Shown once: the next run begins a queue of its own.
+    m_pQueue->Clear();
+}
+
+void CMainDlg::ShowProgress() {
+    const bool bActive = IsRunning();
+    SetRunning(bActive);
+    const size_t nItem = m_pQueue->FirstRunning();
+    const CConversionRun* pRun = m_pQueue->FindRun(nItem);
+    const bool bConverting = pRun != nullptr && pRun->GetState() == RUN_RUNNING;
+    const int nPeriod = bConverting ? kProgressPeriodMs : kWatchPeriodMs;
+    if (!m_progressTimer.isActive() || m_progressTimer.interval() != nPeriod) {
+        SetTimer(TIMER_PROGRESS, nPeriod);
+    }
+    // Stopping: the status has said so since the click.
+    if (!bActive || pRun == nullptr) {
         return;
     }
-    if (!m_bRunning) {
-        // A stopped run that ended without an output is no result to show.
-        if (m_bWatchingStoppedRun && pTask->m_bFinished) {
-            KillTimer(TIMER_PROGRESS);
-            m_bWatchingStoppedRun = false;
-            if (pTask->IsSucceeded()) {
-                ShowFinished(*pTask);
-            }
-        }
+    const bool bQueue = m_pQueue->GetItems().size() > 1;
+    if (bQueue && nItem != m_nShownItem) {
+        ShowQueuedFile(nItem);
+    }
+    if (!bConverting) {
+        m_pProgress->setValue(0);
+        SetStatusText(bQueue ? QueueStatus(nItem, 0, std::nullopt) : LangText(IDS_STARTING));
         return;
     }
-    if (pTask->m_bFinished) {
-        KillTimer(TIMER_PROGRESS);
-        SetRunning(false);
-        if (IsQueueRunning()) {
-            OnQueuedRunEnded(pTask->IsSucceeded(), pTask->m_strOutputPath,
-                             pTask->GetLastErrorLine());
-            return;
-        }
-        // A failed run keeps its bar where it stopped and says why.
-        if (pTask->IsSucceeded()) {
-            ShowFinished(*pTask);
-        } else {
-            SetStatusText(
-                CTextFormat::Fill(LangText(IDS_FAILED), std::nullopt, pTask->GetLastErrorLine()));
-        }
-        return;
+    // A name taken since the proposal: the box shows the free one the run writes.
+    if (m_pOutputEdit->text().toStdString() == pRun->GetRequest().m_strDestination) {
+        m_pOutputEdit->setText(QString::fromStdString(pRun->GetLaunchedPath()));
     }
-    const int nPercent = pTask->GetProgressPercent();
+    const int nPercent = pRun->GetProgressPercent();
     m_pProgress->setValue(nPercent);
-    const double elapsed =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - m_runStarted).count();
-    const std::optional<int> secondsLeft =
-        CTimeLeftEstimator::EstimateSecondsLeft(elapsed, nPercent);
-    if (IsQueueRunning()) {
-        SetStatusText(QueueStatus(nPercent, secondsLeft));
+    const std::optional<int> secondsLeft = pRun->GetSecondsLeft();
+    if (bQueue) {
+        SetStatusText(QueueStatus(nItem, nPercent, secondsLeft));
     } else if (secondsLeft) {
         SetStatusText(CTextFormat::Fill(LangText(IDS_CONVERTING_TIME_LEFT), nPercent,
                                         CTimeLeftEstimator::FormatClock(*secondsLeft)));
@@ -192,20 +148,45 @@ void CMainDlg::UpdateProgress() {
     }
 }
 
+// A single file's end: done, a refused start (with the offer to search for its format), a
+// failed run (its bar stays where it stopped) or a stop (nothing was written, the bar goes back).
+void CMainDlg::ShowSingleEnd(const CQueueItem& item) {
+    const CRunReason& reason = item.m_outcome.m_reason;
+    switch (item.m_status) {
+    case QUEUE_DONE:
+        ShowFinished(item);
+        break;
+    case QUEUE_FAILED:
+        if (IsStartRefusal(reason)) {
+            ShowStartRefusal(reason, item.m_strSource);
+            SetStatusText(LangText(IDS_REFUSED));
+        } else {
+            SetStatusText(
+                CTextFormat::Fill(LangText(IDS_FAILED), std::nullopt, ReasonText(reason)));
+        }
+        break;
+    default:
+        m_pProgress->setValue(0);
+        SetStatusText(LangText(IDS_STOPPED));
+        break;
+    }
+}
+
 // The output may have taken a free name at the last moment: the box shows where it went, unless
 // the user has chosen another output since.
-void CMainDlg::ShowFinished(const CConvertTask& task) {
+void CMainDlg::ShowFinished(const CQueueItem& item) {
+    const CRunOutcome& outcome = item.m_outcome;
     m_pProgress->setValue(100);
-    if (m_pOutputEdit->text().toStdString() == m_strRunOutput) {
-        m_pOutputEdit->setText(QString::fromStdString(task.m_strOutputPath));
+    if (m_pOutputEdit->text().toStdString() == item.m_strOutput) {
+        m_pOutputEdit->setText(QString::fromStdString(outcome.m_strOutputPath));
     }
-    if (task.m_dSourceEnd > 0.0) {
+    if (outcome.m_dSourceEnd > 0.0) {
         SetStatusText(CTextFormat::Fill(LangText(IDS_FINISHED_SHORT_SOURCE), std::nullopt,
-                                        {CStringUtil::FormatFixed(task.m_dSourceEnd, 1),
-                                         CStringUtil::FormatFixed(task.m_dSourceLength, 1)}));
-    } else if (task.m_nChosenCrf >= 0) {
+                                        {CStringUtil::FormatFixed(outcome.m_dSourceEnd, 1),
+                                         CStringUtil::FormatFixed(outcome.m_dSourceLength, 1)}));
+    } else if (outcome.m_nChosenCrf >= 0) {
         SetStatusText(CTextFormat::Fill(LangText(IDS_FINISHED_AUTO_QUALITY), std::nullopt,
-                                        std::to_string(task.m_nChosenCrf)));
+                                        std::to_string(outcome.m_nChosenCrf)));
     } else {
         SetStatusText(LangText(IDS_FINISHED));
     }
@@ -213,66 +194,139 @@ void CMainDlg::ShowFinished(const CConvertTask& task) {
 
 // Says which refusal it was; a source the profile cannot use comes with the offer to search the
 // web for its format.
-void CMainDlg::ShowStartRefusal(int nResult, const std::string& source,
-                                const std::string& profile) {
-    if (nResult == START_UNKNOWN_PROFILE) {
-        m_desktop.ShowMessageBox(
-            this, CTextFormat::Fill(LangText(IDS_UNKNOWN_PROFILE), std::nullopt, profile),
-            LangText(IDS_CANNOT_CONVERT), MessageIcon::Information);
-        return;
-    }
+void CMainDlg::ShowStartRefusal(const CRunReason& reason, const std::string& source) {
     // The profile, not the source, is the matter: no search for the source's format.
-    if (nResult == START_NO_AUTO_QUALITY) {
-        m_desktop.ShowMessageBox(this, LangText(IDS_REFUSED_NO_AUTO_QUALITY),
-                                 LangText(IDS_CANNOT_CONVERT), MessageIcon::Information);
+    if (reason.m_code == REASON_UNKNOWN_PROFILE || reason.m_code == REASON_NO_AUTO_QUALITY) {
+        m_desktop.ShowMessageBox(this, ReasonText(reason), LangText(IDS_CANNOT_CONVERT),
+                                 MessageIcon::Information);
         return;
     }
-    if (AskWithMessageDlg(IDS_CANNOT_CONVERT, IDS_START_FAIL_MESSAGE, IDS_ACCEPT, IDS_DECLINE,
-                          RefusalReasonId(nResult)) == 2) {
+    if (AskWithMessageText(LangText(IDS_CANNOT_CONVERT),
+                           ReasonText(reason) + "\n\n" + LangText(IDS_START_FAIL_MESSAGE),
+                           LangText(IDS_ACCEPT), LangText(IDS_DECLINE)) == 2) {
         m_desktop.OpenAddress(
             m_pProductConfig->GetConvertFailSearchUrl(CFileUtil::GetFileExtension(source)));
     }
 }
 
+bool CMainDlg::IsStartRefusal(const CRunReason& reason) {
+    switch (reason.m_code) {
+    case REASON_SOURCE_MISSING:
+    case REASON_SOURCE_NOT_REGULAR:
+    case REASON_SOURCE_UNREADABLE:
+    case REASON_SOURCE_CANNOT_OPEN:
+    case REASON_SOURCE_NO_STREAM_INFO:
+    case REASON_SOURCE_NO_AUDIO:
+    case REASON_SOURCE_NO_VIDEO:
+    case REASON_UNKNOWN_PROFILE:
+    case REASON_NO_AUTO_QUALITY:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::string CMainDlg::ReasonText(const CRunReason& reason) const {
+    int nTextId = IDS_REASON_OTHER;
+    switch (reason.m_code) {
+    case REASON_NONE:
+        return "";
+    case REASON_SOURCE_MISSING:
+        nTextId = IDS_REASON_SOURCE_MISSING;
+        break;
+    case REASON_SOURCE_NOT_REGULAR:
+        nTextId = IDS_REASON_SOURCE_NOT_REGULAR;
+        break;
+    case REASON_SOURCE_UNREADABLE:
+        nTextId = IDS_REASON_SOURCE_UNREADABLE;
+        break;
+    case REASON_SOURCE_CANNOT_OPEN:
+        nTextId = IDS_REFUSED_CANNOT_OPEN;
+        break;
+    case REASON_SOURCE_NO_STREAM_INFO:
+        nTextId = IDS_REFUSED_NO_STREAM_INFO;
+        break;
+    case REASON_SOURCE_NO_AUDIO:
+        nTextId = IDS_REFUSED_NO_AUDIO;
+        break;
+    case REASON_SOURCE_NO_VIDEO:
+        nTextId = IDS_REFUSED_NO_VIDEO;
+        break;
+    case REASON_UNKNOWN_PROFILE:
+        nTextId = IDS_UNKNOWN_PROFILE;
+        break;
+    case REASON_NO_AUTO_QUALITY:
+        nTextId = IDS_REFUSED_NO_AUTO_QUALITY;
+        break;
+    case REASON_CONVERTER_NOT_STARTED:
+        nTextId = IDS_REASON_CONVERTER_NOT_STARTED;
+        break;
+    case REASON_STOPPED:
+        nTextId = IDS_STOPPED;
+        break;
+    case REASON_CONVERTER_KILLED:
+        nTextId = IDS_REASON_CONVERTER_KILLED;
+        break;
+    case REASON_FFMPEG_NOT_FOUND:
+        nTextId = IDS_REASON_FFMPEG_NOT_FOUND;
+        break;
+    case REASON_FFMPEG_FAILED:
+        nTextId = IDS_REASON_FFMPEG_FAILED;
+        break;
+    case REASON_FFMPEG_SIGNALLED:
+        nTextId = IDS_REASON_FFMPEG_SIGNALLED;
+        break;
+    case REASON_OUTPUT_FOLDER_MISSING:
+        nTextId = IDS_REASON_OUTPUT_FOLDER_MISSING;
+        break;
+    case REASON_OUTPUT_FOLDER_NOT_WRITABLE:
+        nTextId = IDS_REASON_OUTPUT_FOLDER_NOT_WRITABLE;
+        break;
+    case REASON_OUTPUT_NAME_TOO_LONG:
+        nTextId = IDS_REASON_OUTPUT_NAME_TOO_LONG;
+        break;
+    case REASON_DISK_FULL:
+        nTextId = IDS_REASON_DISK_FULL;
+        break;
+    case REASON_WRITE_FAILED:
+        nTextId = IDS_REASON_WRITE_FAILED;
+        break;
+    case REASON_OUTPUT_INCOMPLETE:
+        nTextId = IDS_REASON_OUTPUT_INCOMPLETE;
+        break;
+    case REASON_OUTPUT_UNUSABLE:
+        nTextId = IDS_REASON_OUTPUT_UNUSABLE;
+        break;
+    case REASON_BAD_ARGUMENTS:
+        nTextId = IDS_REASON_BAD_ARGUMENTS;
+        break;
+    case REASON_OTHER:
+        break;
+    }
+    // The values (a folder, a signal, ffmpeg's own line) stay as they are.
+    return CTextFormat::Fill(LangText(nTextId), std::nullopt, reason.m_values);
+}
+
 void CMainDlg::reject() {
-    if (m_bRunning && !ConfirmStopAndQuit()) {
+    if (IsRunning() && !ConfirmStopAndQuit()) {
         return;
     }
     QDialog::reject();
 }
 
-int CMainDlg::RefusalReasonId(int nStartResult) {
-    switch (nStartResult) {
-    case START_NO_STREAM_INFO:
-        return IDS_REFUSED_NO_STREAM_INFO;
-    case START_NO_AUDIO:
-        return IDS_REFUSED_NO_AUDIO;
-    case START_NO_VIDEO:
-        return IDS_REFUSED_NO_VIDEO;
-    case START_UNKNOWN_PROFILE:
-        return IDS_UNKNOWN_PROFILE;
-    case START_NO_AUTO_QUALITY:
-        return IDS_REFUSED_NO_AUTO_QUALITY;
-    default:
-        return IDS_REFUSED_CANNOT_OPEN;
-    }
-}
-
 bool CMainDlg::ConfirmStopAndQuit() {
-    const CConvertTask* pTask = m_bStarting ? nullptr : m_controller.GetTask();
     // A run that has just ended, unseen by the timer yet, needs no question.
-    if (pTask != nullptr && pTask->m_bFinished) {
+    m_pQueue->Poll();
+    if (!IsRunning()) {
         return true;
     }
     if (AskWithMessageDlg(IDS_QUIT_TITLE, IDS_QUIT_MESSAGE, IDS_STOP_AND_QUIT,
                           IDS_KEEP_CONVERTING) != 2) {
         return false;
     }
-    // A start still under way ends at once, its probe stopped; the run it may have made goes too.
-    CancelQueue();
-    m_bCancelStart = true;
-    JoinStart();
-    m_controller.StopConversion();
+    // Returns at once: a start still under way has its probe stopped, a converter is asked to
+    // end; the window's destruction waits for both.
+    m_pQueue->Stop();
     KillTimer(TIMER_PROGRESS);
     SetRunning(false);
     return true;

@@ -1,6 +1,7 @@
 // The main window's queue: several files dropped or chosen at once are converted one after
-// another through the window's one controller, when the user says so; a single file keeps the
-// window's usual behaviour.
+// another through the engine's queue, when the user says so; files added while it runs (or
+// while a single file converts) wait behind the running one. A single file keeps the window's
+// usual behaviour.
 #include "configuration/product_config.h"
 #include "engine/time_left_estimator.h"
 #include "platform/file_util.h"
@@ -9,8 +10,6 @@
 #include "ui/text_format.h"
 
 #include <QLineEdit>
-
-#include <algorithm>
 
 bool CMainDlg::OfferQueue(const std::vector<std::string>& paths) {
     const std::string profile = GetProfileName();
@@ -23,54 +22,43 @@ bool CMainDlg::OfferQueue(const std::vector<std::string>& paths) {
                            LangText(IDS_QUEUE_FIRST)) != 2) {
         return false;
     }
-    CancelQueue();
-    for (const auto& skipped : plan.GetSkipped()) {
-        m_queueResults.push_back(CQueueResult{skipped, false, "", LangText(IDS_QUEUE_SKIPPED)});
+    if (!IsRunning()) {
+        m_pQueue->Clear();
     }
-    m_queue = plan.GetJobs();
-    if (m_queue.empty()) {
-        ShowQueueSummary();
-        return true;
-    }
-    StartQueuedRun();
+    QueueJobs(plan.GetJobs(), plan.GetSkipped());
     return true;
 }
 
-// The boxes show the file being converted, as if the user had chosen it.
-void CMainDlg::StartQueuedRun() {
-    const CBatchJob& job = m_queue[m_nQueueIndex];
-    m_pSourceEdit->setText(QString::fromStdString(job.m_strSource));
-    m_strAcceptedSource = job.m_strSource;
-    m_pOutputEdit->setText(QString::fromStdString(job.m_strOutput));
-    StartRun(job.m_strSource, job.m_strOutput);
+void CMainDlg::ShowQueuedFile(size_t nItem) {
+    const CQueueItem& item = m_pQueue->GetItems()[nItem];
+    m_pSourceEdit->setText(QString::fromStdString(item.m_strSource));
+    m_strAcceptedSource = item.m_strSource;
+    m_pOutputEdit->setText(QString::fromStdString(item.m_strOutput));
+    m_nShownItem = nItem;
 }
 
-void CMainDlg::OnQueuedRunEnded(bool bDone, const std::string& output, const std::string& reason) {
-    m_queueResults.push_back(
-        CQueueResult{m_queue[m_nQueueIndex].m_strSource, bDone, bDone ? output : "", reason});
-    if (++m_nQueueIndex < m_queue.size()) {
-        StartQueuedRun();
-        return;
-    }
-    ShowQueueSummary();
-}
-
-// How many were done and which failed, why; and the folder of the outputs, when there are any.
+// How many were done; which failed, why; which were cancelled by a stop; and the folder of the
+// outputs, when there are any.
 void CMainDlg::ShowQueueSummary() {
-    const int nDone =
-        static_cast<int>(std::count_if(m_queueResults.begin(), m_queueResults.end(),
-                                       [](const CQueueResult& r) { return r.m_bDone; }));
-    std::string text = CTextFormat::Fill(LangText(IDS_QUEUE_SUMMARY), nDone,
-                                         std::to_string(m_queueResults.size()));
+    const std::vector<CQueueItem>& items = m_pQueue->GetItems();
+    std::string text = CTextFormat::Fill(LangText(IDS_QUEUE_SUMMARY),
+                                         static_cast<int>(m_pQueue->CountWith(QUEUE_DONE)),
+                                         std::to_string(items.size()));
     std::string folder;
-    for (const auto& result : m_queueResults) {
-        if (result.m_bDone) {
-            folder = CFileUtil::GetFileDirectory(result.m_strOutput);
-        } else {
-            text += "\n" + result.m_strSource + ": " + result.m_strReason;
+    for (const CQueueItem& item : items) {
+        switch (item.m_status) {
+        case QUEUE_DONE:
+            folder = CFileUtil::GetFileDirectory(item.m_outcome.m_strOutputPath);
+            break;
+        case QUEUE_STOPPED:
+        case QUEUE_CANCELLED:
+            text += "\n" + item.m_strSource + ": " + LangText(IDS_QUEUE_CANCELLED);
+            break;
+        default:
+            text += "\n" + item.m_strSource + ": " + ReasonText(item.m_outcome.m_reason);
+            break;
         }
     }
-    CancelQueue();
     SetStatusText(LangText(IDS_READY));
     if (folder.empty()) {
         m_desktop.ShowMessageBox(this, text, LangText(IDS_QUEUE_TITLE), MessageIcon::Information);
@@ -83,16 +71,20 @@ void CMainDlg::ShowQueueSummary() {
     }
 }
 
-void CMainDlg::CancelQueue() {
-    m_queue.clear();
-    m_nQueueIndex = 0;
-    m_queueResults.clear();
-}
-
-// "File 2 of 5: 45 %, about 1:20 left"
-std::string CMainDlg::QueueStatus(int nPercent, const std::optional<int>& secondsLeft) const {
-    std::vector<std::string> texts = {std::to_string(m_nQueueIndex + 1),
-                                      std::to_string(m_queue.size())};
+// "File 2 of 5: 45 %, about 1:20 left": the file's place among the files to convert, so the
+// count says how many are left, files added meanwhile included.
+std::string CMainDlg::QueueStatus(size_t nItem, int nPercent,
+                                  const std::optional<int>& secondsLeft) const {
+    const std::vector<CQueueItem>& items = m_pQueue->GetItems();
+    size_t nPlace = 0;
+    size_t nTotal = 0;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (items[i].m_status != QUEUE_SKIPPED) {
+            ++nTotal;
+            nPlace += i <= nItem ? 1 : 0;
+        }
+    }
+    std::vector<std::string> texts = {std::to_string(nPlace), std::to_string(nTotal)};
     if (secondsLeft) {
         texts.push_back(CTimeLeftEstimator::FormatClock(*secondsLeft));
     }

@@ -6,10 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <set>
 #include <sstream>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -122,6 +126,28 @@ TEST_F(BrimvaleCliBatch, CtrlCStopsEveryRunAndLeavesNoHalfFile) {
     EXPECT_NE(cli.Output().find("stopped"), std::string::npos) << cli.Output();
 }
 
+// A stop that comes while the sources are still being read ends the batch as stopped, never as
+// a success; SIGHUP (the terminal closed) stops as SIGTERM does.
+TEST_F(BrimvaleCliBatch, AStopWhileTheSourcesAreReadExits130) {
+    // An MPEG stream padded with a terabyte of holes keeps the probe reading.
+    const std::string slow = m_media.File("slow.mpg");
+    ASSERT_TRUE(testsupport::MakeMediaFixture(
+        {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=25:duration=1", "-f", "mpeg"}, slow));
+    std::filesystem::resize_file(slow, 1ULL << 40);
+    for (const int nSignal : {SIGINT, SIGTERM, SIGHUP}) {
+        testsupport::ChildProcess cli;
+        ASSERT_TRUE(cli.Start({kCli, "batch", "--profile", kProfile, slow}));
+        ASSERT_TRUE(cli.ReadUntil(" elapsed")) << cli.Output();
+        kill(cli.Pid(), nSignal);
+        EXPECT_EQ(cli.Wait(), 130) << nSignal << "\n" << cli.Output();
+        EXPECT_NE(cli.Output().find("stopped: " + slow + ": stopped"), std::string::npos)
+            << cli.Output();
+        EXPECT_NE(cli.Output().find("0 done, 0 failed, 0 skipped, stopped"), std::string::npos)
+            << cli.Output();
+    }
+    EXPECT_EQ(testsupport::FileNamesIn(m_media.Path()), std::set<std::string>{"slow.mpg"});
+}
+
 TEST_F(BrimvaleCliBatch, BadRequestsAreRefused) {
     const struct {
         std::vector<std::string> args;
@@ -141,6 +167,88 @@ TEST_F(BrimvaleCliBatch, BadRequestsAreRefused) {
     for (const auto& c : cases) {
         EXPECT_EQ(testsupport::Run(c.args).exitCode, c.nStatus) << c.args.back();
     }
+}
+
+// What was asked is checked before anything runs: an empty name or an unknown option is a usage
+// error with its line, never an abort, and never taken for a file.
+TEST_F(BrimvaleCliBatch, EmptyNamesAndUnknownOptionsAreUsageErrors) {
+    ASSERT_TRUE(testsupport::MakeVideoWithAudio(m_media.File("a.mkv"), 1.0));
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{""}, "a source name cannot be empty"},
+        {{"--output-dir", "", m_media.File("a.mkv")},
+         "--output-dir needs a folder, not an empty name"},
+        {{"--frob", m_media.File("a.mkv")}, "unknown option '--frob'"},
+        {{m_media.File("a.mkv"), "--jobs"}, "--jobs needs a value"},
+    };
+    for (const auto& c : cases) {
+        const auto result = Batch(c.args);
+        EXPECT_EQ(result.exitCode, 2) << result.output;
+        EXPECT_NE(result.output.find("brimvale-cli: " + c.message + "\n"), std::string::npos)
+            << result.output;
+        EXPECT_NE(result.output.find("Try 'brimvale-cli batch --help'."), std::string::npos)
+            << result.output;
+    }
+    EXPECT_EQ(testsupport::FileNamesIn(m_media.Path()), std::set<std::string>{"a.mkv"});
+}
+
+// A named source that is missing, a FIFO or a device is a failure with its real reason, beside
+// the files that convert; the batch exits 1.
+TEST_F(BrimvaleCliBatch, ANamedSourceThatIsNoFileFailsWithItsReason) {
+    ASSERT_TRUE(testsupport::MakeVideoWithAudio(m_media.File("a.mkv"), 1.0));
+    ASSERT_EQ(mkfifo(m_media.File("fifo.mkv").c_str(), 0600), 0);
+    const struct {
+        std::string path;
+        std::string line;
+    } cases[] = {
+        {m_media.File("missing.mkv"), "failed: " + m_media.File("missing.mkv") +
+                                          ": the source file " + m_media.File("missing.mkv") +
+                                          " does not exist"},
+        {m_media.File("fifo.mkv"), "failed: " + m_media.File("fifo.mkv") + ": " +
+                                       m_media.File("fifo.mkv") + " is not a regular file"},
+        {"/dev/null", "failed: /dev/null: /dev/null is not a regular file"},
+    };
+    for (const auto& c : cases) {
+        const auto result = Batch({c.path, m_media.File("a.mkv")});
+        EXPECT_EQ(result.exitCode, 1) << result.output;
+        const std::vector<std::string> lines = Lines(result.output);
+        EXPECT_NE(std::find(lines.begin(), lines.end(), c.line), lines.end()) << result.output;
+        EXPECT_NE(result.output.find("1 done, 1 failed, 0 skipped"), std::string::npos)
+            << result.output;
+        std::filesystem::remove(m_media.File("a.mp4"));
+    }
+}
+
+// An output folder files cannot be made in is refused before anything runs, in the words the
+// converter uses for one file; nothing is written anywhere else instead.
+TEST_F(BrimvaleCliBatch, AnOutputFolderThatCannotBeWrittenIsRefused) {
+    ASSERT_TRUE(testsupport::MakeVideoWithAudio(m_media.File("a.mkv"), 1.0));
+    const std::string folder = m_media.File("ro");
+    std::filesystem::create_directory(folder);
+    if (getuid() == 0) {
+        if (mount("tmpfs", folder.c_str(), "tmpfs", MS_RDONLY, "size=1m") != 0) {
+            GTEST_SKIP() << "a read-only tmpfs cannot be mounted here";
+        }
+    } else {
+        chmod(folder.c_str(), 0555);
+    }
+    struct Unmount {
+        std::string path;
+        ~Unmount() {
+            umount2(path.c_str(), MNT_DETACH);
+            chmod(path.c_str(), 0755);
+        }
+    } unmount{folder};
+    const auto result = Batch({"--output-dir", folder, m_media.File("a.mkv")});
+    EXPECT_EQ(result.exitCode, 2) << result.output;
+    const std::string reason = getuid() == 0 ? "Read-only file system" : "Permission denied";
+    EXPECT_NE(result.output.find("brimvale-cli: the output folder " + folder +
+                                 " cannot be written to (" + reason + ")\n"),
+              std::string::npos)
+        << result.output;
+    EXPECT_EQ(testsupport::FileNamesIn(m_media.Path()), (std::set<std::string>{"a.mkv", "ro"}));
 }
 
 } // namespace

@@ -172,7 +172,8 @@ TEST_F(CliOutcomeTest, APictureOrSilentVideoOfAnAudioOnlySourceIsRefused) {
         EXPECT_EQ(run.exitCode, 8) << run.err;
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(LinesOf(run.err).size(), 1u) << run.err;
-        EXPECT_NE(run.err.find("no video stream"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("has no picture this profile can convert"), std::string::npos)
+            << run.err;
         ExpectFolderAsItWas(before);
     }
 }

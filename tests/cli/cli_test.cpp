@@ -46,7 +46,7 @@ TEST_F(BrimvaleCli, ExitStatusesTellTheReasons) {
     const struct {
         std::vector<std::string> args;
         int status;
-        const char* message;
+        std::string message;
     } cases[] = {
         {{}, 2, "Usage"},
         {{"transcode"}, 2, "unknown command"},
@@ -54,13 +54,29 @@ TEST_F(BrimvaleCli, ExitStatusesTellTheReasons) {
         {{"convert", "--profile"}, 2, "--profile needs a title"},
         {{"convert", "--profile", "No Such Profile", m_media.File("clip.mkv")},
          3,
-         "unknown profile"},
-        {{"convert", "--profile", "MP4 H.264", m_media.File("missing.mkv")}, 4, "no such file"},
-        {{"probe", m_media.File("missing.mkv")}, 4, "no such file"},
+         "there is no profile named \"No Such Profile\""},
+        {{"convert", "--profile", "MP4 H.264", m_media.File("missing.mkv")},
+         4,
+         "the source file " + m_media.File("missing.mkv") + " does not exist"},
+        {{"probe", m_media.File("missing.mkv")}, 4, "does not exist"},
+        {{"convert", "--profile", "MP4 H.264", m_media.Path()},
+         4,
+         m_media.Path() + " is not a regular file"},
         {{"convert", "--profile", "MP3 audio 192 kbit/s", m_media.File("silent.mkv")},
          7,
-         "no audio stream"},
-        {{"convert", "--profile", "MP4 H.264", m_media.File("tone.mp3")}, 8, "no video stream"},
+         "has no sound this profile can convert"},
+        {{"convert", "--profile", "MP4 H.264", m_media.File("tone.mp3")},
+         8,
+         "has no picture this profile can convert"},
+        // An empty name is no file, and no option is taken for a file.
+        {{"convert", "--profile", "MP4 H.264", ""}, 2, "a source or output name cannot be empty"},
+        {{"convert", "--profile", "MP4 H.264", m_media.File("clip.mkv"), ""},
+         2,
+         "a source or output name cannot be empty"},
+        {{"convert", "--profile", "", m_media.File("clip.mkv")}, 2, "--profile TITLE is required"},
+        {{"convert", "--frob", "--profile", "MP4 H.264", m_media.File("clip.mkv")},
+         2,
+         "unknown option '--frob'"},
         // Quality is the profile's or automatic; automatic only where there is a crf to search.
         {{"convert", "--profile", "MP4 H.264", "--quality", "best", m_media.File("clip.mkv")},
          2,
@@ -81,6 +97,7 @@ TEST_F(BrimvaleCli, ExitStatusesTellTheReasons) {
         const RunResult result = Cli(c.args);
         EXPECT_EQ(result.exitCode, c.status) << result.output;
         EXPECT_NE(result.output.find(c.message), std::string::npos) << result.output;
+        EXPECT_EQ(result.output.find("filesystem error"), std::string::npos) << result.output;
     }
     const RunResult text = Cli({"probe", m_media.File("notes.mp4")});
     EXPECT_TRUE(text.exitCode == 5 || text.exitCode == 6) << text.output;

@@ -2,6 +2,9 @@
 #include "configuration/product_config.h"
 #include "platform/app_util.h"
 
+#include "support/test_support.h"
+#include "support/unreadable_file.h"
+
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -164,12 +167,14 @@ struct PermitCase {
     bool expected;
 };
 
-TEST(ProductConfigTest, PermittedExtensionsMatchTheListExactly) {
+// Whole entries in any letter case.
+TEST(ProductConfigTest, PermittedExtensionsMatchTheListInAnyCase) {
     const PermitCase cases[] = {
-        {"ALL", "xyz", true},          {"all", "", true},          {"mp4,MOV", "mp4", true},
-        {"mp4,MOV", "MOV", true},      {"mp4,MOV", "MP4", false},  {"mp4,MOV", "mov", false},
-        {"mp4,MOV", "mp4,MOV", false}, {"mp4, avi", "avi", false}, {"", "mp4", false},
-        {"allx", "allx", true},        {"allx", "all", false},
+        {"ALL", "xyz", true},       {"all", "", true},        {"mp4,MOV", "mp4", true},
+        {"mp4,MOV", "MOV", true},   {"mp4,MOV", "MP4", true}, {"mp4,MOV", "mov", true},
+        {"mp4,MOV", "Mp4", true},   {"mp4,MOV", "mp", false}, {"mp4,MOV", "mp4,MOV", false},
+        {"mp4, avi", "avi", false}, {"", "mp4", false},       {"allx", "allx", true},
+        {"allx", "all", false},
     };
     for (const auto& c : cases) {
         CProductConfig config;
@@ -225,6 +230,22 @@ TEST(ProductConfigTest, LoadResultsTellWhyNothingWasRead) {
     EXPECT_EQ(config.LoadXmlText("<config/>"), 0);
     EXPECT_EQ(config.GetLoadResult(), 0) << "a load replaces the last one's failure";
     EXPECT_EQ(config.GetLoadFailureReason(), "");
+}
+
+// The catalogue's place holding something that is no regular file of a bounded size: the
+// clear failure of a broken catalogue, without blocking or growing without end.
+TEST(ProductConfigTest, ACatalogueThatIsNoRegularFileIsABrokenOne) {
+    testsupport::TempDir dir;
+    const char* reasons[] = {
+        "it is not a regular file", "it is not a regular file", "it is not a regular file",
+        "the file or the XML it holds is larger than a product configuration may be"};
+    for (size_t i = 0; i < std::size(testsupport::kUnreadableCases); ++i) {
+        const auto& c = testsupport::kUnreadableCases[i];
+        ASSERT_TRUE(testsupport::MakeUnreadable(dir.File("pfile.cf"), c.kind)) << c.name;
+        CProductConfig config;
+        EXPECT_EQ(config.LoadEncodedFile(dir.File("pfile.cf")), -2) << c.name;
+        EXPECT_EQ(config.GetLoadFailureReason(), reasons[i]) << c.name;
+    }
 }
 
 class ProductConfigFileTest : public AppFolderTest {};

@@ -144,13 +144,18 @@ TEST(ShippedLanguagePackTest, BothPacksHaveEveryTextTheWindowUses) {
     for (int id = 10050; id <= 10057; ++id) {
         used.push_back(id);
     }
-    for (int id = 10060; id <= 10073; ++id) {
+    for (int id = 10060; id <= 10076; ++id) {
+        used.push_back(id);
+    }
+    for (int id = 10080; id <= 10096; ++id) {
         used.push_back(id);
     }
     const std::map<int, std::string> formats = {
-        {10025, "d"},    {10034, "s"},  {10037, "ds"}, {10045, "ss"}, {10046, "ss"},
-        {10054, "s"},    {10056, "s"},  {10057, "s"},  {10060, "ds"}, {10064, "ssd"},
-        {10065, "ssds"}, {10066, "ds"}, {10073, "s"}};
+        {10025, "d"},  {10034, "s"},  {10037, "ds"}, {10045, "ss"},  {10046, "ss"},   {10054, "s"},
+        {10056, "s"},  {10057, "s"},  {10060, "ds"}, {10064, "ssd"}, {10065, "ssds"}, {10066, "ds"},
+        {10073, "s"},  {10080, "s"},  {10081, "s"},  {10082, "ss"},  {10083, "s"},    {10084, "s"},
+        {10086, "s"},  {10087, "s"},  {10088, "s"},  {10089, "ss"},  {10090, "sss"},  {10091, "s"},
+        {10092, "ss"}, {10093, "ss"}, {10094, "s"},  {10095, "s"},   {10096, "s"}};
     for (const auto* pack : {&english, &german}) {
         for (const int id : used) {
             ASSERT_TRUE(pack->count(id)) << id;

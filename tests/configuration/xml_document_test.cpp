@@ -2,6 +2,7 @@
 
 #include "platform/encode_proxy.h"
 #include "support/test_support.h"
+#include "support/unreadable_file.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -98,6 +99,14 @@ TEST_F(XmlDocumentTest, FailedLoadsLeaveNothingLoaded) {
     }
     CXmlDocument missing(m_dir.File("absent.xml"));
     EXPECT_FALSE(missing.IsLoaded());
+    // Nothing but a regular file of a bounded size is read: nothing blocks or grows without end.
+    for (const auto& c : testsupport::kUnreadableCases) {
+        const std::string path = m_dir.File(std::string(c.name) + ".xml");
+        ASSERT_TRUE(testsupport::MakeUnreadable(path, c.kind)) << c.name;
+        CXmlDocument xml(WriteXml("<config/>"));
+        EXPECT_FALSE(xml.LoadFile(path)) << c.name;
+        EXPECT_FALSE(xml.IsLoaded()) << c.name;
+    }
 }
 
 TEST_F(XmlDocumentTest, EncodedFilesAreDecodedFirst) {

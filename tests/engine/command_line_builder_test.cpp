@@ -1,4 +1,5 @@
 #include "engine/command_line_builder.h"
+#include "platform/file_util.h"
 
 #include "support/scoped_env.h"
 #include "support/test_support.h"
@@ -394,6 +395,33 @@ TEST_F(CommandLineBuilder, RenamesAnExistingOutputOfEveryKind) {
         EXPECT_EQ(command.m_strText.find("-rename_postfix \"_new\" -y") != std::string::npos,
                   c.renameIfExists)
             << c.type;
+    }
+}
+
+// The free name keeps the destination's own ending and stays in its folder, whatever a
+// tampered catalogue's postfix holds.
+TEST_F(CommandLineBuilder, TheFreeNameStaysBesideTheDestination) {
+    const struct {
+        const char* destination;
+        const char* postfix;
+        const char* written;
+    } cases[] = {
+        {"noext", "_new", "noext_new"},
+        {"movie.mp4", "/../../x", "moviex.mp4"},
+        {"movie.mp4", "..", "movie(1).mp4"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        ASSERT_TRUE(CFileUtil::CreateDirectories(dir.File("sub")));
+        WriteTextFile(dir.File(std::string("sub/") + c.destination), "x");
+        CProfileParams params = Profile("video", {});
+        params.m_renameIfExists = true;
+        params.m_renamePostfix = c.postfix;
+        std::string destination = dir.File(std::string("sub/") + c.destination);
+        const CCommandLine command =
+            CCommandLineBuilder::BuildCommandLine(Clip(), destination, params);
+        EXPECT_EQ(destination, dir.File(std::string("sub/") + c.written)) << c.postfix;
+        EXPECT_EQ(command.m_args.back(), destination) << c.postfix;
     }
 }
 

@@ -1,4 +1,4 @@
-#include "engine/command_line_builder.h"
+#include "engine/frame_geometry.h"
 
 #include <climits>
 #include <cmath>
@@ -57,9 +57,9 @@ TEST(FrameGeometry, WorkedResults) {
          "-s 960*576 -croptop 0 -cropbottom 0 -cropleft 120 -cropright 120"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(CCommandLineBuilder::BuildSizeOption(c.source(),
-                                                       Geometry(c.frameSize, c.aspect, c.method)),
-                  c.expected)
+        EXPECT_EQ(
+            CFrameGeometry::BuildSizeOption(c.source(), Geometry(c.frameSize, c.aspect, c.method)),
+            c.expected)
             << c.name;
     }
 }
@@ -97,9 +97,9 @@ TEST(FrameGeometry, SizeOptionEdgeCases) {
          "", "3", ""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(CCommandLineBuilder::BuildSizeOption(c.source(),
-                                                       Geometry(c.frameSize, c.aspect, c.method)),
-                  c.expected)
+        EXPECT_EQ(
+            CFrameGeometry::BuildSizeOption(c.source(), Geometry(c.frameSize, c.aspect, c.method)),
+            c.expected)
             << c.name;
     }
 }
@@ -124,9 +124,8 @@ TEST(FrameGeometry, AspectOption) {
         {"default, zero frame width", Source(720, 576), "0*240", "default", ""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(
-            CCommandLineBuilder::BuildAspectOption(c.media, Geometry(c.frameSize, c.aspect, "2")),
-            c.expected)
+        EXPECT_EQ(CFrameGeometry::BuildAspectOption(c.media, Geometry(c.frameSize, c.aspect, "2")),
+                  c.expected)
             << c.name;
     }
 }
@@ -134,21 +133,21 @@ TEST(FrameGeometry, AspectOption) {
 TEST(FrameGeometry, ParsesSizesAndRatios) {
     int nWidth = -1;
     int nHeight = -1;
-    EXPECT_TRUE(CCommandLineBuilder::ParseFrameSize("320*240", nWidth, nHeight));
+    EXPECT_TRUE(CFrameGeometry::ParseFrameSize("320*240", nWidth, nHeight));
     EXPECT_EQ(nWidth, 320);
     EXPECT_EQ(nHeight, 240);
-    EXPECT_TRUE(CCommandLineBuilder::ParseFrameSize("wide*", nWidth, nHeight));
+    EXPECT_TRUE(CFrameGeometry::ParseFrameSize("wide*", nWidth, nHeight));
     EXPECT_EQ(nWidth, 0);
     EXPECT_EQ(nHeight, 0);
-    EXPECT_FALSE(CCommandLineBuilder::ParseFrameSize("*240", nWidth, nHeight));
-    EXPECT_FALSE(CCommandLineBuilder::ParseFrameSize("320x240", nWidth, nHeight));
+    EXPECT_FALSE(CFrameGeometry::ParseFrameSize("*240", nWidth, nHeight));
+    EXPECT_FALSE(CFrameGeometry::ParseFrameSize("320x240", nWidth, nHeight));
 
-    EXPECT_EQ(CCommandLineBuilder::ParseAspectRatio("4:3"), static_cast<float>(4.0 / 3.0));
-    EXPECT_EQ(CCommandLineBuilder::ParseAspectRatio("1.7778"), 1.7778f);
-    EXPECT_EQ(CCommandLineBuilder::ParseAspectRatio(":3"), 0.0f);
-    EXPECT_EQ(CCommandLineBuilder::ParseAspectRatio("wide"), 0.0f);
-    EXPECT_TRUE(std::isinf(CCommandLineBuilder::ParseAspectRatio("4:0")));
-    EXPECT_TRUE(std::isnan(CCommandLineBuilder::ParseAspectRatio("0:0")));
+    EXPECT_EQ(CFrameGeometry::ParseAspectRatio("4:3"), static_cast<float>(4.0 / 3.0));
+    EXPECT_EQ(CFrameGeometry::ParseAspectRatio("1.7778"), 1.7778f);
+    EXPECT_EQ(CFrameGeometry::ParseAspectRatio(":3"), 0.0f);
+    EXPECT_EQ(CFrameGeometry::ParseAspectRatio("wide"), 0.0f);
+    EXPECT_TRUE(std::isinf(CFrameGeometry::ParseAspectRatio("4:0")));
+    EXPECT_TRUE(std::isnan(CFrameGeometry::ParseAspectRatio("0:0")));
 }
 
 TEST(FrameGeometry, GreatestCommonDivisor) {
@@ -158,7 +157,7 @@ TEST(FrameGeometry, GreatestCommonDivisor) {
         int expected;
     } cases[] = {{12, 18, 6}, {18, 12, 6}, {0, 5, 5}, {5, 0, 5}, {7, 13, 1}, {-1, INT_MIN, -1}};
     for (const auto& c : cases) {
-        EXPECT_EQ(CCommandLineBuilder::GreatestCommonDivisor(c.a, c.b), c.expected)
+        EXPECT_EQ(CFrameGeometry::GreatestCommonDivisor(c.a, c.b), c.expected)
             << c.a << ", " << c.b;
     }
 }
@@ -175,7 +174,7 @@ TEST(FrameGeometry, AspectCloseness) {
         {"0*0", "4:3", false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(CCommandLineBuilder::IsAspectClose(c.size, c.aspect), c.close)
+        EXPECT_EQ(CFrameGeometry::IsAspectClose(c.size, c.aspect), c.close)
             << c.size << " / " << c.aspect;
     }
 }
@@ -195,7 +194,7 @@ TEST(FrameGeometry, AmountsAreEvenAndPaddingFillsAnEvenFrame) {
     for (const auto& media : sources) {
         for (const char* frame : frames) {
             int pad[6];
-            const std::string padded = CCommandLineBuilder::BuildPaddedSize(media, frame, "");
+            const std::string padded = CFrameGeometry::BuildPaddedSize(media, frame, "");
             if (ReadGroup(padded, "-s %d*%d -padtop %d -padbottom %d -padleft %d -padright %d",
                           pad)) {
                 ++nChecked;
@@ -207,7 +206,7 @@ TEST(FrameGeometry, AmountsAreEvenAndPaddingFillsAnEvenFrame) {
                     << padded;
             }
             int crop[6];
-            const std::string cropped = CCommandLineBuilder::BuildCroppedSize(media, frame, "");
+            const std::string cropped = CFrameGeometry::BuildCroppedSize(media, frame, "");
             if (ReadGroup(cropped, "-s %d*%d -croptop %d -cropbottom %d -cropleft %d -cropright %d",
                           crop)) {
                 ++nChecked;

@@ -1,4 +1,5 @@
-#include "engine/command_line_builder.h"
+#include "engine/output_naming.h"
+#include "protocol/free_name.h"
 
 #include "support/test_support.h"
 
@@ -32,10 +33,8 @@ TEST(OutputNaming, CountsOnFromTheTitleUntilANameIsFree) {
          "movie.mp4",
          "",
          {{"movie.mp4", "movie(1).mp4"}, {"movie(1).mp4", "movie(2).mp4"}}},
-        {"no extension",
-         "movie",
-         "_new",
-         {{"movie.", "movie_new."}, {"movie_new.", "movie_new(1)."}}},
+        // A name without an extension gets no trailing dot.
+        {"no extension", "movie", "_new", {{"movie", "movie_new"}, {"movie_new", "movie_new(1)"}}},
         {"title with dots", "a.b.mkv", "_x", {{"a.b.mkv", "a.b_x.mkv"}}},
         {"nothing there yet", "movie.mp4", "_new", {{nullptr, "movie.mp4"}}},
     };
@@ -45,7 +44,7 @@ TEST(OutputNaming, CountsOnFromTheTitleUntilANameIsFree) {
             if (existing != nullptr) {
                 WriteTextFile(dir.File(existing), "x");
             }
-            EXPECT_EQ(CCommandLineBuilder::MakeUniqueOutputPath(dir.File(c.path), c.postfix),
+            EXPECT_EQ(COutputNaming::MakeUniqueOutputPath(dir.File(c.path), c.postfix),
                       dir.File(expected))
                 << c.name;
         }
@@ -62,8 +61,8 @@ TEST(OutputNaming, AnOverLongTitleIsShortenedToFitAFileName) {
     }
     for (const std::string& title : {ascii, accented}) {
         for (int nAttempt = 0; nAttempt < 3; ++nAttempt) {
-            const std::string path = CCommandLineBuilder::MakeCandidatePath("/v/" + title + ".mp4",
-                                                                            "_converted", nAttempt);
+            const std::string path =
+                CFreeName::MakeCandidatePath("/v/" + title + ".mp4", "_converted", nAttempt);
             const std::string name = path.substr(3);
             EXPECT_LE(name.size(), 255u) << nAttempt;
             const char* ending = nAttempt == 0   ? ".mp4"
@@ -76,18 +75,18 @@ TEST(OutputNaming, AnOverLongTitleIsShortenedToFitAFileName) {
             EXPECT_NE(static_cast<unsigned char>(title[head.size()]) & 0xC0, 0x80) << nAttempt;
         }
     }
-    EXPECT_EQ(CCommandLineBuilder::MakeCandidatePath("/v/short.mp4", "_c", 2), "/v/short_c(1).mp4");
+    EXPECT_EQ(CFreeName::MakeCandidatePath("/v/short.mp4", "_c", 2), "/v/short_c(1).mp4");
 }
 
 TEST(OutputNaming, AMissingFolderGivesTheFirstCandidate) {
-    EXPECT_EQ(CCommandLineBuilder::MakeUniqueOutputPath("/no/such/folder/movie.mp4", "_new"),
+    EXPECT_EQ(COutputNaming::MakeUniqueOutputPath("/no/such/folder/movie.mp4", "_new"),
               "/no/such/folder/movie.mp4");
 }
 
 TEST(OutputNaming, AFolderIsNotAFile) {
     TempDir dir;
     ASSERT_EQ(mkdir(dir.File("movie.mp4").c_str(), 0755), 0);
-    EXPECT_EQ(CCommandLineBuilder::MakeUniqueOutputPath(dir.File("movie.mp4"), "_new"),
+    EXPECT_EQ(COutputNaming::MakeUniqueOutputPath(dir.File("movie.mp4"), "_new"),
               dir.File("movie.mp4"));
 }
 
@@ -98,7 +97,7 @@ TEST(OutputNaming, ABareNameStaysInTheCurrentFolder) {
     ASSERT_NE(getcwd(previous, sizeof(previous)), nullptr);
     ASSERT_EQ(chdir(dir.Path().c_str()), 0);
     WriteTextFile("movie.mp4", "x");
-    const std::string free = CCommandLineBuilder::MakeUniqueOutputPath("movie.mp4", "_new");
+    const std::string free = COutputNaming::MakeUniqueOutputPath("movie.mp4", "_new");
     ASSERT_EQ(chdir(previous), 0);
     EXPECT_EQ(free, "movie_new.mp4");
 }

@@ -72,10 +72,23 @@ TEST(OutputPathProposer, WithoutADefaultFolderTheDocumentsFolderIsUsedNeverTheRo
               documents.File("clip.mp4"));
 }
 
-TEST(OutputPathProposer, AnUnknownProfileGivesAPathEndingWithADot) {
+// No trailing dot without an extension; a source without one takes the profile's.
+TEST(OutputPathProposer, AMissingExtensionLeavesNoTrailingDot) {
     TempDir dir;
-    EXPECT_EQ(COutputPathProposer::Propose(dir.File("clip.mov"), "", "", "_P", "/x"),
-              dir.File("clip."));
+    const struct {
+        const char* source;
+        const char* extension;
+        const char* proposed;
+    } cases[] = {
+        {"clip.mov", "", "clip"},
+        {"noext", "", "noext"},
+        {"noext", "mp4", "noext.mp4"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(COutputPathProposer::Propose(dir.File(c.source), "", c.extension, "_P", "/x"),
+                  dir.File(c.proposed))
+            << c.source << " " << c.extension;
+    }
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 #include "platform/encode_proxy.h"
 
+#include "platform/file_util.h"
+
 #include "support/test_support.h"
+#include "support/unreadable_file.h"
 
 #include <gtest/gtest.h>
 #include <set>
@@ -94,17 +97,41 @@ TEST(EncodeProxy, DecodeOfAMissingOrCutFileFails) {
     TempDir dir;
     std::string xml;
     EXPECT_EQ(CEncodeProxy().Decode(dir.File("pfile.cf"), xml), CEncodeProxy::ERR_READ);
-    EXPECT_EQ(CEncodeProxy().Decode(dir.Path(), xml), CEncodeProxy::ERR_READ);
+    EXPECT_EQ(CEncodeProxy().Decode(dir.Path(), xml), CEncodeProxy::ERR_NOT_REGULAR);
     WriteTextFile(dir.File("pfile.cf"), CEncodeProxy::EncodeBytes(kXml).substr(0, 20));
     EXPECT_EQ(CEncodeProxy().Decode(dir.File("pfile.cf"), xml), CEncodeProxy::ERR_INFLATE);
 }
 
+// Neither a file in the catalogue's place that is no regular one nor a header promising more
+// than a text file may hold can hang the reader or fill the memory.
+TEST(EncodeProxy, OnlyARegularFileOfBoundedSizeIsDecoded) {
+    TempDir dir;
+    const int results[] = {CEncodeProxy::ERR_NOT_REGULAR, CEncodeProxy::ERR_NOT_REGULAR,
+                           CEncodeProxy::ERR_NOT_REGULAR, CEncodeProxy::ERR_TOO_LARGE};
+    for (size_t i = 0; i < std::size(testsupport::kUnreadableCases); ++i) {
+        const auto& c = testsupport::kUnreadableCases[i];
+        ASSERT_TRUE(testsupport::MakeUnreadable(dir.File(c.name), c.kind)) << c.name;
+        std::string xml = "kept";
+        EXPECT_EQ(CEncodeProxy().Decode(dir.File(c.name), xml), results[i]) << c.name;
+        EXPECT_EQ(xml, "kept") << c.name;
+    }
+    // A few kilobytes that inflate past the cap, under a header that promises as much.
+    const std::string overTheCap(CFileUtil::MAX_READ_SIZE + 1, ' ');
+    std::string xml;
+    EXPECT_EQ(
+        CEncodeProxy::DecodeBytes(
+            Header("BVPF", 1, static_cast<uint32_t>(overTheCap.size())) + Deflate(overTheCap), xml),
+        CEncodeProxy::ERR_TOO_LARGE);
+    EXPECT_EQ(CEncodeProxy::EncodeBytes(std::string(CFileUtil::MAX_READ_SIZE + 1, 'x')), "");
+}
+
 // The reason a user reads when the catalogue cannot be loaded: each failure its own words.
 TEST(EncodeProxy, EveryFailureHasItsOwnDescription) {
-    const int codes[] = {
-        CEncodeProxy::ERR_READ,     CEncodeProxy::ERR_TRUNCATED, CEncodeProxy::ERR_MAGIC,
-        CEncodeProxy::ERR_VERSION,  CEncodeProxy::ERR_INFLATE,   CEncodeProxy::ERR_LENGTH,
-        CEncodeProxy::ERR_TRAILING, CEncodeProxy::ERR_WRITE,     CEncodeProxy::ERR_TOO_LARGE};
+    const int codes[] = {CEncodeProxy::ERR_READ,      CEncodeProxy::ERR_TRUNCATED,
+                         CEncodeProxy::ERR_MAGIC,     CEncodeProxy::ERR_VERSION,
+                         CEncodeProxy::ERR_INFLATE,   CEncodeProxy::ERR_LENGTH,
+                         CEncodeProxy::ERR_TRAILING,  CEncodeProxy::ERR_WRITE,
+                         CEncodeProxy::ERR_TOO_LARGE, CEncodeProxy::ERR_NOT_REGULAR};
     std::set<std::string> seen;
     for (const int code : codes) {
         const std::string text = CEncodeProxy::DescribeError(code);

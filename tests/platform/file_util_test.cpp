@@ -1,7 +1,9 @@
 #include "platform/file_util.h"
 
 #include "support/test_support.h"
+#include "support/unreadable_file.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -100,6 +102,31 @@ TEST(FileUtil, ReadWholeFileKeepsEveryByteAndRefusesFolders) {
     EXPECT_EQ(read, content);
     EXPECT_FALSE(CFileUtil::ReadWholeFile(dir.Path(), read));
     EXPECT_FALSE(CFileUtil::ReadWholeFile(dir.File("none"), read));
+}
+
+// A settings file's place may hold anything; only a regular file within the cap is read, and
+// nothing blocks or grows without end on the way.
+TEST(FileUtil, ReadWholeFileReadsOnlyRegularFilesWithinTheCap) {
+    TempDir dir;
+    const int errors[] = {EINVAL, EINVAL, EISDIR, EFBIG};
+    for (size_t i = 0; i < std::size(testsupport::kUnreadableCases); ++i) {
+        const auto& c = testsupport::kUnreadableCases[i];
+        const std::string path = dir.File(c.name);
+        ASSERT_TRUE(testsupport::MakeUnreadable(path, c.kind)) << c.name;
+        std::string read = "stale";
+        errno = 0;
+        EXPECT_FALSE(CFileUtil::ReadWholeFile(path, read)) << c.name;
+        EXPECT_EQ(errno, errors[i]) << c.name;
+        EXPECT_EQ(read, "stale") << c.name;
+    }
+    std::string read;
+    EXPECT_FALSE(CFileUtil::ReadWholeFile(dir.File("none"), read));
+    EXPECT_EQ(errno, ENOENT);
+    // The cap itself is still read.
+    WriteTextFile(dir.File("data"), "");
+    std::filesystem::resize_file(dir.File("data"), CFileUtil::MAX_READ_SIZE);
+    ASSERT_TRUE(CFileUtil::ReadWholeFile(dir.File("data"), read));
+    EXPECT_EQ(read.size(), CFileUtil::MAX_READ_SIZE);
 }
 
 // The first use of a per-user settings file: the shipped one is copied in whole, and a file that

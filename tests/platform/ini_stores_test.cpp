@@ -6,6 +6,7 @@
 
 #include "support/scoped_env.h"
 #include "support/test_support.h"
+#include "support/unreadable_file.h"
 
 #include <csignal>
 #include <filesystem>
@@ -150,6 +151,18 @@ TEST_P(IniStore, AnUnreadableFileIsNotOverwritten) {
               false);
     chmod(m_path.c_str(), 0600);
     EXPECT_EQ(Get("convert", "RegPath"), "kept");
+}
+
+// A FIFO, /dev/zero, a folder or a huge file in the store's place reads as no values and is
+// never replaced by a save: reading neither blocks nor grows without end.
+TEST_P(IniStore, ANonRegularFileReadsEmptyAndIsLeftAsItIs) {
+    for (const auto& c : testsupport::kUnreadableCases) {
+        ASSERT_TRUE(testsupport::MakeUnreadable(m_path, c.kind)) << c.name;
+        const auto before = std::filesystem::symlink_status(m_path).type();
+        EXPECT_EQ(Get("convert", "LastProfileItem"), "") << c.name;
+        EXPECT_FALSE(Save("convert", "LastProfileItem", "MP4")) << c.name;
+        EXPECT_EQ(std::filesystem::symlink_status(m_path).type(), before) << c.name;
+    }
 }
 
 // A header without its ']' made SimpleIni read a section name with a line break in it, and every

@@ -4,6 +4,7 @@
 #include "platform/simple_logger.h"
 #include "support/scoped_env.h"
 #include "support/test_support.h"
+#include "support/unreadable_file.h"
 
 #include <filesystem>
 #include <functional>
@@ -191,6 +192,23 @@ TEST_F(LanguagePackFromEnvironment, AMissingPackIsLoggedAndItsTextsComeFromTheNe
         if (c.logged.empty()) {
             EXPECT_EQ(log.find("Language pack:"), std::string::npos) << c.name << ":\n" << log;
         }
+    }
+}
+
+// A pack's place holding a FIFO, /dev/zero, a folder or a huge file: its texts come from the
+// next pack, and reading it neither blocks nor grows without end.
+TEST_F(LanguagePackFromEnvironment, APackThatIsNoRegularFileIsPassedOver) {
+    const std::string lang = m_app.File("config/lang");
+    for (const auto& c : testsupport::kUnreadableCases) {
+        WritePacks();
+        ASSERT_TRUE(testsupport::MakeUnreadable(lang + "/de.ini", c.kind)) << c.name;
+        UseLocale("de_DE.UTF-8", nullptr, nullptr);
+        EXPECT_EQ(CLanguagePack::GetInstance()->GetValueString(10001), "Convert") << c.name;
+
+        WritePacks();
+        ASSERT_TRUE(testsupport::MakeUnreadable(lang + "/en.ini", c.kind)) << c.name;
+        UseLocale("en_GB.UTF-8", nullptr, nullptr);
+        EXPECT_EQ(CLanguagePack::GetInstance()->GetValueString(10001), "Source file:") << c.name;
     }
 }
 

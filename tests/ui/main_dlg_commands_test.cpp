@@ -2,6 +2,7 @@
 // shows, proposes and opens, and what it leaves in the settings file.
 #include "app_folder.h"
 #include "configuration/app_config.h"
+#include "engine/batch_plan.h"
 #include "fake_desktop.h"
 #include "ui/link_label.h"
 #include "ui/main_dlg.h"
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QUrl>
 #include <QUrlQuery>
@@ -122,7 +124,7 @@ TEST_F(MainDlgCommandsTest, OnlyPermittedExtensionsAreAccepted) {
         bool bAccepted;
     } cases[] = {
         {"clip.mkv", true},
-        {"clip.MKV", false}, // the list is matched exactly
+        {"clip.MKV", true}, // in any letter case
         {"notes.txt", false},
         {"noextension", false},
     };
@@ -149,6 +151,51 @@ TEST_F(MainDlgCommandsTest, OnlyPermittedExtensionsAreAccepted) {
             EXPECT_EQ(refusal.third, "text 10011");
             EXPECT_EQ(refusal.first, "");
         }
+    }
+}
+
+// The patterns of the source dialog's first filter, matched as the desktop's own dialogs (GTK's,
+// for one) match them: with letter case.
+bool ShownByTheFilter(const std::string& filter, const std::string& name) {
+    const QStringList groups = QString::fromStdString(filter).split('|');
+    for (const QString& pattern : groups.value(1).split(';', Qt::SkipEmptyParts)) {
+        if (QRegularExpression::fromWildcard(pattern, Qt::CaseSensitive)
+                .match(QString::fromStdString(name))
+                .hasMatch()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The catalogue permits "mkv,avi,mp4" and its filter shows *.mkv and *.avi: a file of those
+// kinds is planned by a batch, taken by the window and shown by the dialog in any letter case.
+TEST_F(MainDlgCommandsTest, AnExtensionsCaseNeverMatters) {
+    const struct {
+        const char* name;
+        bool bPermitted;
+        bool bShown;
+    } cases[] = {
+        {"clip.mkv", true, true},    {"Clip.Mkv", true, true},  {"CLIP.AVI", true, true},
+        {"trip.Mp4", true, false},   {"trip.MP4", true, false}, {"notes.Txt", false, false},
+        {"clip.mkvx", false, false}, {"mkv", false, false},
+    };
+    for (const auto& c : cases) {
+        const std::string path = Media(std::string("src/") + c.name);
+        testsupport::WriteTextFile(path, "x");
+        m_desktop = CFakeDesktop();
+        Start();
+        CBatchPlan plan;
+        plan.AddSources({path}, false);
+        EXPECT_EQ(plan.GetJobs().size(), c.bPermitted ? 1u : 0u) << c.name;
+
+        m_pDlg->AcceptSource(path);
+        EXPECT_EQ(Source(), c.bPermitted ? path : "") << c.name;
+
+        Click(CMainDlg::IDC_BROWSE_SOURCE); // cancelled
+        ASSERT_FALSE(m_desktop.m_fileDialogs.empty());
+        EXPECT_EQ(ShownByTheFilter(m_desktop.m_fileDialogs.back().filter, c.name), c.bShown)
+            << c.name << " in " << m_desktop.m_fileDialogs.back().filter;
     }
 }
 
@@ -181,7 +228,7 @@ TEST_F(MainDlgCommandsTest, TheSourceDialogStartsInTheLastFolderWhileItExists) {
         const CFakeDesktop::FileDialogShown& shown = m_desktop.m_fileDialogs[0];
         EXPECT_EQ(shown.folder, c.start) << c.saved;
         EXPECT_EQ(shown.title, "text 10001");
-        EXPECT_EQ(shown.filter, "Videos|*.mkv;*.avi|All files|*|");
+        EXPECT_EQ(shown.filter, "Videos|*.[mM][kK][vV];*.[aA][vV][iI]|All files|*|");
         EXPECT_FALSE(shown.bSave);
         // Several files at once may go into the queue.
         EXPECT_TRUE(shown.bMultiple);
@@ -225,11 +272,11 @@ TEST_F(MainDlgCommandsTest, TheProposedFolderIsTheDestinationsOrTheSourcesWhenWr
     m_pDlg->AcceptSource(Media("src/movie.avi"));
     EXPECT_EQ(Output(), Media("out/movie.mp4"));
 
-    // No profile of that name: no extension.
+    // No profile of that name: no extension, and no trailing dot.
     ProfileBox()->setEditText("Retired");
     SetOutput("");
     m_pDlg->AcceptSource(Media("src/movie.avi"));
-    EXPECT_EQ(Output(), Media("src/movie."));
+    EXPECT_EQ(Output(), Media("src/movie"));
 }
 
 TEST_F(MainDlgCommandsTest, AReadOnlySourceFolderSendsTheProposalToTheDefaultFolder) {

@@ -4,6 +4,7 @@
 #include "fake_desktop.h"
 #include "ui/main_dlg.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -43,11 +44,18 @@ protected:
                              {10045, "finished, but the source ended at %s s of %s s"}});
         m_app.WriteSettings("[convert]\nRegPath=Software\\Brimvale\\Test\n");
         ASSERT_TRUE(testsupport::MakeVideoWithAudio(Media("clip.mkv")));
+        // Short, so a test's real Stop need not wait long to be no double-click.
+        m_nDoubleClickMs = QApplication::doubleClickInterval();
+        QApplication::setDoubleClickInterval(kDoubleClickMs);
     }
     void TearDown() override {
         m_pDlg.reset();
         EXPECT_EQ(CountConverters(), 0) << "a converter outlived the window";
+        QApplication::setDoubleClickInterval(m_nDoubleClickMs);
     }
+    // A click after this is no second click of a double-click.
+    static void WaitPastDoubleClick() { QTest::qWait(kDoubleClickMs + 50); }
+    static constexpr int kDoubleClickMs = 150;
 
     // A window of its own; the previous one goes first, since it releases the singletons.
     CMainDlg& Start() {
@@ -134,6 +142,7 @@ protected:
     testsupport::TempDir m_media;
     CFakeDesktop m_desktop;
     std::unique_ptr<CMainDlg> m_pDlg;
+    int m_nDoubleClickMs = 0;
 };
 
 TEST_F(MainDlgConvertTest, AWholeRunFromTheWindow) {
@@ -281,20 +290,37 @@ TEST_F(MainDlgConvertTest, AStopEndsTheConverterAndANewStartWorksAtOnce) {
     EXPECT_GT(Bar(), 0);
     EXPECT_GT(CountConverters(), 0);
 
-    const int nBarAtStop = Bar();
+    // The window is idle at once and says so; once the converter has closed its file (on its
+    // own time), it says that nothing was written, and the bar is back at the start.
     Convert();
-    EXPECT_EQ(Status(), "text 10014");
-    EXPECT_EQ(Bar(), nBarAtStop);
+    EXPECT_EQ(Status(), "text 10074");
+    EXPECT_EQ(Bar(), 0);
     ExpectIdle("after the stop");
-    m_pDlg->OnTimer(CMainDlg::TIMER_PROGRESS); // a tick already queued changes nothing
-    EXPECT_EQ(Status(), "text 10014");
-    // The window is idle at once; the converter closes its file and ends on its own time.
-    EXPECT_TRUE(QTest::qWaitFor([this] { return CountConverters() == 0; }, 7000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Status() == "text 10075"; }, 7000))
+        << Status().toStdString();
+    EXPECT_EQ(Bar(), 0);
+    ExpectIdle("once stopped");
+    EXPECT_EQ(CountConverters(), 0);
     EXPECT_FALSE(std::filesystem::exists(output)) << "a stopped run leaves no output";
 
     Convert();
     EXPECT_TRUE(m_pDlg->IsRunning()) << Status().toStdString();
     EXPECT_EQ(Bar(), 0);
+}
+
+// The second click of a double-click on Convert is no Stop: the run goes on to its end.
+TEST_F(MainDlgConvertTest, ADoubleClickOnConvertStartsOneRun) {
+    StartWith(Media("clip.mkv"), kQuickProfile);
+    QApplication::setDoubleClickInterval(60000);
+    Click();
+    Click();
+    EXPECT_TRUE(m_pDlg->IsRunning());
+    EXPECT_EQ(Caption(), "text 10008");
+    EXPECT_EQ(Status(), "text 10055");
+    ASSERT_TRUE(TickUntil([] { return false; }));
+    EXPECT_EQ(Status(), "text 10026");
+    EXPECT_EQ(Bar(), 100);
+    EXPECT_TRUE(std::filesystem::exists(Media("clip.mp4")));
 }
 
 TEST_F(MainDlgConvertTest, ARefusedStartOffersASearchForTheExtension) {
@@ -368,16 +394,18 @@ TEST_F(MainDlgConvertTest, AStopDuringASlowStartEndsItAndTheWindowStaysFree) {
     EXPECT_TRUE(m_pDlg->IsStarting());
     Click();
     ExpectIdle("after the stop");
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !m_pDlg->IsStarting(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Status() == "text 10075"; }, 10000))
+        << Status().toStdString();
+    EXPECT_FALSE(m_pDlg->IsStarting());
     EXPECT_TRUE(m_desktop.m_messageDlgs.empty());
     EXPECT_EQ(CountConverters(), 0);
-    EXPECT_EQ(Status(), "text 10014");
 }
 
 // Convert pressed again while a stopped start still winds down starts anew once it is gone.
 TEST_F(MainDlgConvertTest, ConvertRightAfterAStoppedStartStartsAgain) {
     StartWith(MakeSlowSource(), kQuickProfile);
     Click();
+    WaitPastDoubleClick();
     Click();
     m_pDlg->OnDropFiles({Media("clip.mkv")});
     Convert();

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -108,13 +109,67 @@ TEST_F(MainDlgQueueTest, AStopInTheSecondFileCancelsTheRest) {
     qobject_cast<QPushButton*>(m_pDlg->GetControl(CMainDlg::IDC_CONVERT))->click();
     EXPECT_FALSE(m_pDlg->IsRunning());
     EXPECT_FALSE(m_pDlg->IsQueueRunning());
-    ASSERT_TRUE(testsupport::WaitUntil(
-        [&] { return testsupport::CountProcessesMentioning(m_media.Path()) == 0; }));
-    QTest::qWait(100);
-    m_pDlg->OnTimer(CMainDlg::TIMER_PROGRESS);
+    // Once the stopped run has ended, the summary says what was done and what was cancelled.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_desktop.m_messageDlgs.size() == 2; }, 10000));
+    EXPECT_EQ(testsupport::CountProcessesMentioning(m_media.Path()), 0);
     EXPECT_EQ(testsupport::FileNamesIn(m_media.Path()),
               (std::set<std::string>{"a.mkv", "b.mkv", "c.mkv", "a.mp4"}));
-    EXPECT_EQ(m_desktop.m_messageDlgs.size(), 1u) << "no summary after a stop";
+    EXPECT_EQ(m_desktop.m_messageDlgs[1].message, "1 of 3 done\n" + m_media.File("b.mkv") +
+                                                      ": text 10076\n" + m_media.File("c.mkv") +
+                                                      ": text 10076\n\ntext 10067");
+    EXPECT_EQ(Status(), "text 10014");
+}
+
+// Several files dropped while a conversion runs wait behind it: the running one is never
+// stopped, the status counts them in, and the summary tells all of them.
+TEST_F(MainDlgQueueTest, FilesDroppedDuringARunAreQueuedBehindIt) {
+    ASSERT_TRUE(testsupport::MakeLongVideoWithAudio(m_media.File("long.mkv"), 20.0));
+    m_desktop.m_messageDlgAnswers = {kConvertAll, 3};
+    Start().OnDropFiles({m_media.File("long.mkv")});
+    qobject_cast<QPushButton*>(m_pDlg->GetControl(CMainDlg::IDC_CONVERT))->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Status().starts_with("text 10025"); }, 60000))
+        << Status();
+
+    m_pDlg->OnDropFiles({m_media.File("a.mkv"), m_media.File("b.mkv")});
+    ASSERT_EQ(m_desktop.m_messageDlgs.size(), 1u);
+    EXPECT_TRUE(m_pDlg->IsQueueRunning());
+    EXPECT_TRUE(Status().starts_with("file 1 of 3 at")) << Status();
+
+    std::vector<std::string> statuses;
+    ASSERT_TRUE(TickUntilIdle(statuses));
+    EXPECT_NE(std::find_if(statuses.begin(), statuses.end(),
+                           [](const std::string& s) { return s.starts_with("file 3 of 3"); }),
+              statuses.end());
+    EXPECT_EQ(testsupport::FileNamesIn(m_media.Path()),
+              (std::set<std::string>{"long.mkv", "a.mkv", "b.mkv", "c.mkv", "long.mp4", "a.mp4",
+                                     "b.mp4"}));
+    ASSERT_EQ(m_desktop.m_messageDlgs.size(), 2u);
+    EXPECT_TRUE(m_desktop.m_messageDlgs[1].message.starts_with("3 of 3 done"))
+        << m_desktop.m_messageDlgs[1].message;
+}
+
+// A second multi-file drop while the first one's start still reads a slow source: no crash, the
+// new files join the queue.
+TEST_F(MainDlgQueueTest, ASecondDropDuringAStartJoinsTheQueue) {
+    const std::string slow = m_media.File("slow.mpg");
+    ASSERT_TRUE(testsupport::MakeMediaFixture(
+        {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=25:duration=1", "-f", "mpeg"}, slow));
+    std::filesystem::resize_file(slow, 1ULL << 40);
+    m_desktop.m_messageDlgAnswers = {kConvertAll, kConvertAll, 3};
+    Start().OnDropFiles({slow, m_media.File("a.mkv")});
+    ASSERT_TRUE(m_pDlg->IsStarting());
+    m_pDlg->OnDropFiles({m_media.File("b.mkv"), m_media.File("c.mkv")});
+    EXPECT_TRUE(m_pDlg->IsStarting());
+    EXPECT_EQ(Status(), "file 1 of 4 at 0%");
+
+    std::vector<std::string> statuses;
+    ASSERT_TRUE(TickUntilIdle(statuses));
+    EXPECT_EQ(
+        testsupport::FileNamesIn(m_media.Path()),
+        (std::set<std::string>{"slow.mpg", "a.mkv", "b.mkv", "c.mkv", "a.mp4", "b.mp4", "c.mp4"}));
+    ASSERT_EQ(m_desktop.m_messageDlgs.size(), 3u);
+    EXPECT_TRUE(m_desktop.m_messageDlgs[2].message.starts_with("3 of 4 done\n" + slow + ": "))
+        << m_desktop.m_messageDlgs[2].message;
 }
 
 // Declining keeps the window's own behaviour: the first file becomes the source.

@@ -5,6 +5,7 @@
 #include "platform/file_util.h"
 #include "platform/reg_util.h"
 #include "platform/time_bean.h"
+#include "support/unreadable_file.h"
 #include "ui/dialog_units.h"
 #include "ui/link_list_ctrl.h"
 #include "ui/main_dlg.h"
@@ -279,7 +280,9 @@ TEST_F(MainDlgTest, AboutComesFromTheContextMenuAndF1) {
 
     EXPECT_EQ(entry, "&About Brimvale...");
     EXPECT_EQ(titles, (std::vector<QString>{"About Brimvale", "About Brimvale"}));
-    EXPECT_NE(std::find(labels.begin(), labels.end(), "Brimvale Version 1.0"), labels.end());
+    const QString version = QString::fromStdString(testsupport::ProductVersionFromCMakeLists());
+    ASSERT_FALSE(version.isEmpty());
+    EXPECT_NE(std::find(labels.begin(), labels.end(), "Brimvale Version " + version), labels.end());
 }
 
 // A broken catalogue used to leave the profile box empty without a word.
@@ -324,6 +327,27 @@ TEST_F(MainDlgTest, AnUnreadableCatalogueIsNamedWithItsReasonAndConvertStaysOff)
             << c.name;
         EXPECT_EQ(m_desktop.m_messageBoxes[0].caption, "Brimvale Converter") << c.name;
         EXPECT_EQ(dlg.windowTitle(), "Brimvale Converter") << c.name;
+    }
+}
+
+// The settings file, the layout file and the catalogue each a FIFO, /dev/zero, a folder or a
+// huge file: the window opens at once with its defaults and names the catalogue as broken.
+TEST_F(MainDlgTest, FilesThatAreNoRegularFilesNeitherHangNorBreakTheWindow) {
+    m_app.WriteLanguage({{10000, "Brimvale Converter"}, {10046, "Catalogue %s unreadable: %s."}});
+    const std::string catalogue = m_app.ConfigFile("pfile.cf");
+    for (const auto& c : testsupport::kUnreadableCases) {
+        m_pDlg.reset();
+        for (const std::string& path :
+             {CAppFolder::SettingsFile(), m_app.ConfigFile("ui.xml"), catalogue}) {
+            ASSERT_TRUE(testsupport::MakeUnreadable(path, c.kind)) << c.name << " " << path;
+        }
+        m_desktop.m_messageBoxes.clear();
+        Start();
+        EXPECT_EQ(ProfileBox()->count(), 0) << c.name;
+        ASSERT_EQ(m_desktop.m_messageBoxes.size(), 1U) << c.name;
+        EXPECT_TRUE(m_desktop.m_messageBoxes[0].text.starts_with("Catalogue " + catalogue +
+                                                                 " unreadable: "))
+            << c.name << ": " << m_desktop.m_messageBoxes[0].text;
     }
 }
 

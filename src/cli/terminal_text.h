@@ -1,0 +1,16 @@
+// Names as brimvale-cli prints them: on a terminal a file name's control characters (an escape
+// sequence, a carriage return) are shown escaped, so a name can never move the cursor, recolour
+// or retitle the terminal; to a pipe or a file the name goes as it is, for scripts.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+class CTerminalText {
+public:
+    // Control characters (C0, DEL and C1 as UTF-8 encodes it) as \e, \r, \n, \t or
+    // \xNN, and a backslash as \\; everything else as it is.
+    static std::string Escape(const std::string& text);
+    // Escape when stream is a terminal, else text unchanged.
+    static std::string For(std::FILE* stream, const std::string& text);
+};

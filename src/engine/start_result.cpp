@@ -1,0 +1,50 @@
+#include "engine/start_result.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+CRunReason DescribeStartResult(int nStartResult, const std::string& source,
+                               const std::string& profile) {
+    switch (nStartResult) {
+    case START_OK:
+        return {};
+    case START_NO_STREAM_INFO:
+        return {REASON_SOURCE_NO_STREAM_INFO, {source}};
+    case START_STOPPED:
+        return {REASON_STOPPED, {"the user"}};
+    case START_NO_AUDIO:
+        return {REASON_SOURCE_NO_AUDIO, {source}};
+    case START_NO_VIDEO:
+        return {REASON_SOURCE_NO_VIDEO, {source}};
+    case START_UNKNOWN_PROFILE:
+        return {REASON_UNKNOWN_PROFILE, {profile}};
+    case START_NO_AUTO_QUALITY:
+        return {REASON_NO_AUTO_QUALITY, {profile}};
+    default:
+        return {REASON_SOURCE_CANNOT_OPEN, {source}};
+    }
+}
+
+CRunReason CheckSourceFile(const std::string& source) {
+    struct stat info {};
+    if (source.empty() || stat(source.c_str(), &info) != 0) {
+        if (source.empty() || errno == ENOENT || errno == ENOTDIR) {
+            return {REASON_SOURCE_MISSING, {source}};
+        }
+        return {REASON_SOURCE_UNREADABLE, {source, std::strerror(errno)}};
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return {REASON_SOURCE_NOT_REGULAR, {source}};
+    }
+    // Opened, not access()ed: what counts is whether this process can read it now. O_NONBLOCK,
+    // should the file have become a FIFO meanwhile.
+    const int fd = open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return {REASON_SOURCE_UNREADABLE, {source, std::strerror(errno)}};
+    }
+    close(fd);
+    return {};
+}
