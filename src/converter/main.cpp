@@ -9,8 +9,8 @@
 #include "converter/partial_file_sweeper.h"
 #include "converter/quality_sampler.h"
 #include "converter/temporary_output.h"
-#include "engine/converter_result.h"
-#include "engine/quality_range.h"
+#include "protocol/converter_result.h"
+#include "protocol/quality_range.h"
 #include "media/version_report.h"
 #include "platform/file_util.h"
 

@@ -2,8 +2,8 @@
 
 #include "converter/keyframe_finder.h"
 
-#include "engine/converter_result.h"
-#include "engine/quality_range.h"
+#include "protocol/converter_result.h"
+#include "protocol/quality_range.h"
 #include "platform/string_util.h"
 
 #include <chrono>

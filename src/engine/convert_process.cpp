@@ -1,6 +1,6 @@
 #include "engine/convert_process.h"
 
-#include "engine/converter_result.h"
+#include "protocol/converter_result.h"
 #include "engine/posix_child_process.h"
 #include "platform/simple_logger.h"
 #include "platform/string_util.h"

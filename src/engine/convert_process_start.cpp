@@ -2,7 +2,7 @@
 // record and build the command line, then hand it to the worker.
 #include "engine/command_line_builder.h"
 #include "engine/convert_process.h"
-#include "engine/quality_range.h"
+#include "protocol/quality_range.h"
 #include "engine/start_result.h"
 #include "media/media_info.h"
 #include "media/media_probe.h"

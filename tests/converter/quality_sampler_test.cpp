@@ -1,6 +1,6 @@
 // Automatic quality end to end: convert -auto_quality with the real ffmpeg on small lavfi
 // sources, its samples in a private folder under $TMPDIR.
-#include "engine/converter_result.h"
+#include "protocol/converter_result.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>

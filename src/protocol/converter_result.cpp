@@ -1,4 +1,4 @@
-#include "engine/converter_result.h"
+#include "protocol/converter_result.h"
 
 #include "platform/string_util.h"
 

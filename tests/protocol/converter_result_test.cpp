@@ -1,4 +1,4 @@
-#include "engine/converter_result.h"
+#include "protocol/converter_result.h"
 
 #include "support/test_support.h"
 
