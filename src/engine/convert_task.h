@@ -17,12 +17,14 @@ public:
     // "time=" and the first "bitrate=", in plain seconds (10.00) or clock form (00:01:30.25).
     // Worker thread only.
     void ParseProgressLine(const std::string& line);
-    // 0..100; 100 only once the run has ended and its output file is readable.
+    // 0..100; 100 only once the run has ended done.
     int GetProgressPercent() const;
 
     // The values below are written by the worker before it sets m_bFinished (release), so they
     // may be read once m_bFinished reads true.
+    // Whether the converter said the run is done.
     bool IsSucceeded() const;
+    // The reason of a run not done, in English; empty for a done run.
     const std::string& GetLastErrorLine() const { return m_strLastErrorLine; }
     void SetLastErrorLine(const std::string& line) { m_strLastErrorLine = line; }
 

@@ -5,15 +5,11 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <string_view>
 
 namespace {
 
-constexpr std::string_view OUTPUT_KEY = "convert-output: ";
-constexpr std::string_view SHORT_SOURCE_KEY = "convert-short-source: ";
-constexpr std::string_view QUALITY_PREFIX = "convert: ";
-constexpr std::string_view QUALITY_KEY = "auto quality chose crf ";
-constexpr std::string_view QUALITY_KEPT_KEY = "auto quality keeps the profile's crf: ";
+constexpr const char* OUTPUT_KEY = "convert-output: ";
+constexpr const char* SHORT_SOURCE_KEY = "convert-short-source: ";
 
 int HexValue(char c) {
     if (c >= '0' && c <= '9') {
@@ -25,10 +21,103 @@ int HexValue(char c) {
     return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
 }
 
+std::string Escape(const std::string& text, const char* special) {
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (std::strchr(special, c) != nullptr || byte < 0x20 || byte == 0x7f) {
+            char code[4];
+            std::snprintf(code, sizeof code, "%%%02X", byte);
+            escaped += code;
+        } else {
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
+std::string Unescape(std::string_view text) {
+    std::string decoded;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const int nHigh = i + 2 < text.size() ? HexValue(text[i + 1]) : -1;
+        const int nLow = i + 2 < text.size() ? HexValue(text[i + 2]) : -1;
+        if (text[i] == '%' && nHigh >= 0 && nLow >= 0) {
+            decoded += static_cast<char>(nHigh * 16 + nLow);
+            i += 2;
+        } else {
+            decoded += text[i];
+        }
+    }
+    return decoded;
+}
+
+std::string Record(const char* key, const std::vector<std::string>& fields) {
+    std::string record = key;
+    for (const auto& field : fields) {
+        record += ' ' + Escape(field, "% ");
+    }
+    return record + '\n';
+}
+
+std::vector<std::string> ReasonFields(const CRunReason& reason) {
+    std::vector<std::string> fields = {std::to_string(reason.m_code)};
+    fields.insert(fields.end(), reason.m_values.begin(), reason.m_values.end());
+    return fields;
+}
+
 } // namespace
 
+std::string CConverterResult::TemporaryRecord(const std::string& path) {
+    return Record("temporary", {path});
+}
+
+std::string CConverterResult::QualityChoseRecord(int nCrf, const std::string& words) {
+    return Record("quality-chose", {std::to_string(nCrf), words});
+}
+
+std::string CConverterResult::QualityKeptRecord(const CRunReason& reason) {
+    return Record("quality-kept", ReasonFields(reason));
+}
+
+std::string CConverterResult::ShortSourceRecord(double dReached, double dExpected) {
+    return Record("short-source",
+                  {CStringUtil::FormatFixed(dReached, 3), CStringUtil::FormatFixed(dExpected, 3)});
+}
+
+std::string CConverterResult::DoneRecord(const std::string& path) {
+    return Record("done", {path});
+}
+
+std::string CConverterResult::NotDoneRecord(const CRunReason& reason) {
+    return Record("not-done", ReasonFields(reason));
+}
+
+std::string CConverterResult::StoppedRecord(int nSignal) {
+    return Record("stopped", {std::to_string(nSignal)});
+}
+
+bool CConverterResult::SplitRecord(const std::string& record, std::string& key,
+                                   std::vector<std::string>& fields) {
+    const std::string_view view(record);
+    const size_t keyEnd = view.find(' ');
+    key = std::string(view.substr(0, keyEnd));
+    if (key.empty()) {
+        return false;
+    }
+    fields.clear();
+    for (size_t start = keyEnd; start != std::string_view::npos;) {
+        const size_t end = view.find(' ', start + 1);
+        fields.push_back(Unescape(view.substr(start + 1, end == std::string_view::npos
+                                                             ? std::string_view::npos
+                                                             : end - start - 1)));
+        start = end;
+    }
+    return true;
+}
+
 std::string CConverterResult::FormatOutputLine(const std::string& path) {
-    std::string line(OUTPUT_KEY);
+    std::string line = OUTPUT_KEY;
     for (const char c : path) {
         if (c == '%' || c == '\r' || c == '\n') {
             char escaped[4];
@@ -41,61 +130,16 @@ std::string CConverterResult::FormatOutputLine(const std::string& path) {
     return line;
 }
 
-bool CConverterResult::ParseOutputLine(const std::string& line, std::string& path) {
-    if (!line.starts_with(OUTPUT_KEY)) {
-        return false;
-    }
-    std::string decoded;
-    for (size_t i = OUTPUT_KEY.size(); i < line.size(); ++i) {
-        const int nHigh = i + 2 < line.size() ? HexValue(line[i + 1]) : -1;
-        const int nLow = i + 2 < line.size() ? HexValue(line[i + 2]) : -1;
-        if (line[i] == '%' && nHigh >= 0 && nLow >= 0) {
-            decoded += static_cast<char>(nHigh * 16 + nLow);
-            i += 2;
-        } else {
-            decoded += line[i];
-        }
-    }
-    if (decoded.empty()) {
-        return false;
-    }
-    path = decoded;
-    return true;
-}
-
 std::string CConverterResult::FormatShortSourceLine(double dReached, double dExpected) {
     return std::string(SHORT_SOURCE_KEY) + CStringUtil::FormatFixed(dReached, 3) + " " +
            CStringUtil::FormatFixed(dExpected, 3);
 }
 
-bool CConverterResult::ParseShortSourceLine(const std::string& line, double& dReached,
-                                            double& dExpected) {
-    if (!line.starts_with(SHORT_SOURCE_KEY)) {
-        return false;
-    }
-    const char* p = line.data() + SHORT_SOURCE_KEY.size();
-    const char* const end = line.data() + line.size();
-    double dFirst = 0.0;
-    double dSecond = 0.0;
-    const auto first = std::from_chars(p, end, dFirst, std::chars_format::fixed);
-    if (first.ec != std::errc() || first.ptr == end || *first.ptr != ' ') {
-        return false;
-    }
-    const auto second = std::from_chars(first.ptr + 1, end, dSecond, std::chars_format::fixed);
-    if (second.ec != std::errc() || second.ptr != end) {
-        return false;
-    }
-    dReached = dFirst;
-    dExpected = dSecond;
-    return true;
-}
-
-std::string CConverterResult::FormatQualityLine(int nCrf,
-                                                const std::vector<std::pair<int, double>>& probes,
-                                                size_t nSamples, double dSampleLength,
-                                                double dSamplingSeconds) {
-    std::string line =
-        std::string(QUALITY_PREFIX) + std::string(QUALITY_KEY) + std::to_string(nCrf) + " (SSIM ";
+std::string
+CConverterResult::DescribeQualityChoice(int nCrf, const std::vector<std::pair<int, double>>& probes,
+                                        size_t nSamples, double dSampleLength,
+                                        double dSamplingSeconds) {
+    std::string line = "auto quality chose crf " + std::to_string(nCrf) + " (SSIM ";
     for (size_t i = 0; i < probes.size(); ++i) {
         line += (i == 0 ? "" : ", ") + CStringUtil::FormatFixed(probes[i].second, 4) + " at crf " +
                 std::to_string(probes[i].first);
@@ -106,35 +150,8 @@ std::string CConverterResult::FormatQualityLine(int nCrf,
            CStringUtil::FormatFixed(dSamplingSeconds, 1) + " s of sampling)";
 }
 
-bool CConverterResult::ParseQualityLine(const std::string& line, int& nCrf, std::string& text) {
-    const std::string_view view(line);
-    if (!view.starts_with(QUALITY_PREFIX) ||
-        !view.substr(QUALITY_PREFIX.size()).starts_with(QUALITY_KEY)) {
-        return false;
-    }
-    const char* p = line.data() + QUALITY_PREFIX.size() + QUALITY_KEY.size();
-    int nValue = 0;
-    const auto [end, ec] = std::from_chars(p, line.data() + line.size(), nValue);
-    if (ec != std::errc() || end == p) {
-        return false;
-    }
-    nCrf = nValue;
-    text = line.substr(QUALITY_PREFIX.size());
-    return true;
-}
-
-std::string CConverterResult::FormatQualityKeptLine(const std::string& reason) {
-    return std::string(QUALITY_PREFIX) + std::string(QUALITY_KEPT_KEY) + reason;
-}
-
-bool CConverterResult::ParseQualityKeptLine(const std::string& line, std::string& text) {
-    const std::string_view view(line);
-    if (!view.starts_with(QUALITY_PREFIX) ||
-        !view.substr(QUALITY_PREFIX.size()).starts_with(QUALITY_KEPT_KEY)) {
-        return false;
-    }
-    text = line.substr(QUALITY_PREFIX.size());
-    return true;
+std::string CConverterResult::DescribeQualityKept(const CRunReason& reason) {
+    return "auto quality keeps the profile's crf: " + reason.ToEnglish();
 }
 
 std::string CConverterResult::DescribeSignal(int nSignal) {
