@@ -54,7 +54,8 @@ void CFfmpegReport::AddLine(const std::string& line) {
             m_nWriteError = nError;
         }
     }
-    if (const std::string lowered = CStringUtil::ToLower(line); CStatusLine::IsStatusLine(lowered)) {
+    if (const std::string lowered = CStringUtil::ToLower(line);
+        CStatusLine::IsStatusLine(lowered)) {
         CStatusLine::ReadTime(lowered, m_dReachedTime);
         m_llReportedSize = ReadReportedSize(lowered);
         return;

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
-#include <poll.h>
 #include <memory>
+#include <poll.h>
 #include <sstream>
 #include <sys/eventfd.h>
 #include <sys/prctl.h>

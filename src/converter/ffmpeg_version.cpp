@@ -34,7 +34,8 @@ std::string CFfmpegVersion::ReadFirstLine(const std::string& program) {
     bool bLineEnded = false;
     char buffer[4096];
     ssize_t n = 0;
-    while (rc == 0 && ((n = read(output[0], buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))) {
+    while (rc == 0 &&
+           ((n = read(output[0], buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))) {
         for (ssize_t i = 0; i < n && !bLineEnded; ++i) {
             bLineEnded = buffer[i] == '\n' || buffer[i] == '\r';
             if (!bLineEnded && line.size() < MAX_LINE) {

@@ -12,10 +12,10 @@
 #include "converter/result_channel.h"
 #include "converter/temporary_output.h"
 #include "converter/terminal_text.h"
-#include "protocol/converter_result.h"
-#include "protocol/quality_range.h"
 #include "media/version_report.h"
 #include "platform/file_util.h"
+#include "protocol/converter_result.h"
+#include "protocol/quality_range.h"
 
 #include <climits>
 #include <cstdio>
@@ -146,8 +146,9 @@ CConvertEnd Settle(int nStatus, CFfmpegSupervisor& supervisor, const CFfmpegRepo
     }
     const int nExit = WEXITSTATUS(nStatus);
     if (report.GetWriteError() != 0) {
-        return CConvertEnd::NotDone(CTemporaryOutput::DescribeWriteError(report.GetWriteError(), folder),
-                                    nExit != 0 ? nExit : CFfmpegSupervisor::EXIT_FAILED);
+        return CConvertEnd::NotDone(
+            CTemporaryOutput::DescribeWriteError(report.GetWriteError(), folder),
+            nExit != 0 ? nExit : CFfmpegSupervisor::EXIT_FAILED);
     }
     if (nExit != 0) {
         return CConvertEnd::NotDone(
@@ -193,7 +194,8 @@ CConvertEnd Convert(COptionTranslator& translator, CFfmpegSupervisor& supervisor
     if (refusal.IsSet()) {
         return Failed(refusal);
     }
-    if (CRunReason destination = CheckDestination(translator.GetOutputPath()); destination.IsSet()) {
+    if (CRunReason destination = CheckDestination(translator.GetOutputPath());
+        destination.IsSet()) {
         return Failed(destination);
     }
     const std::string program = CFfmpegSupervisor::FindFfmpeg();
@@ -258,7 +260,8 @@ int main(int argc, char** argv) {
                                                                    : nChannel);
     if (nChannel == CResultChannel::BAD_CHANNEL) {
         return channel.End(CConvertEnd::NotDone(
-            {REASON_BAD_ARGUMENTS, {"-result_fd needs an open descriptor above 2 (see 'convert --help')"}},
+            {REASON_BAD_ARGUMENTS,
+             {"-result_fd needs an open descriptor above 2 (see 'convert --help')"}},
             EXIT_BAD_ARGUMENTS));
     }
     COptionTranslator translator;
@@ -270,10 +273,11 @@ int main(int argc, char** argv) {
     }
     if (translator.HasOption("-auto_quality") &&
         CQualityRange::FindFor(translator.GetArguments()) == nullptr) {
-        return channel.End(CConvertEnd::NotDone(
-            {REASON_BAD_ARGUMENTS, {"-auto_quality needs -crf with libx264, libx265 or libvpx-vp9 "
-                                    "(see 'convert --help')"}},
-            EXIT_BAD_ARGUMENTS));
+        return channel.End(
+            CConvertEnd::NotDone({REASON_BAD_ARGUMENTS,
+                                  {"-auto_quality needs -crf with libx264, libx265 or libvpx-vp9 "
+                                   "(see 'convert --help')"}},
+                                 EXIT_BAD_ARGUMENTS));
     }
     if (bDryRun) {
         for (const auto& argument : translator.GetArguments()) {

@@ -2,9 +2,9 @@
 
 #include "converter/keyframe_finder.h"
 
+#include "platform/string_util.h"
 #include "protocol/converter_result.h"
 #include "protocol/quality_range.h"
-#include "platform/string_util.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -70,8 +70,8 @@ std::string CQualitySampler::DescribeChoice() const {
         probes.emplace_back(probe.m_nCrf, probe.m_dSsim);
     }
     const double dLength = m_windows.empty() ? 0.0 : m_windows.front().m_dLength;
-    return CConverterResult::DescribeQualityChoice(m_nChosenCrf, probes, m_windows.size(),
-                                                   dLength, m_dSeconds);
+    return CConverterResult::DescribeQualityChoice(m_nChosenCrf, probes, m_windows.size(), dLength,
+                                                   m_dSeconds);
 }
 
 bool CQualitySampler::AlignToKeyframes(const std::string& source) {

@@ -107,7 +107,8 @@ int CResultChannel::End(const CConvertEnd& end) {
         if (m_nFd >= 0) {
             Send(CConverterResult::DoneRecord(end.m_strOutputPath));
         } else {
-            WriteLine(CTerminalText::Escape(CConverterResult::FormatOutputLine(end.m_strOutputPath)));
+            WriteLine(
+                CTerminalText::Escape(CConverterResult::FormatOutputLine(end.m_strOutputPath)));
         }
         break;
     case RUN_END_STOPPED:

@@ -46,7 +46,8 @@ int CopyFile(int fromFd, int toFd) {
         return errno;
     }
     while (offset < info.st_size) {
-        const ssize_t n = sendfile(toFd, fromFd, &offset, static_cast<size_t>(info.st_size - offset));
+        const ssize_t n =
+            sendfile(toFd, fromFd, &offset, static_cast<size_t>(info.st_size - offset));
         if (n < 0 && errno != EINTR) {
             return errno;
         }

@@ -46,8 +46,7 @@ int CConvertProcess::Launch(CConvertTask* task, std::vector<std::string> args,
     m_pTask = task;
     m_args = std::move(args);
     if (!m_args.empty()) {
-        m_args.insert(m_args.begin() + 1,
-                      {"-result_fd", std::to_string(IChildProcess::RESULT_FD)});
+        m_args.insert(m_args.begin() + 1, {"-result_fd", std::to_string(IChildProcess::RESULT_FD)});
     }
     m_strCommandLine = std::move(commandText);
     m_pChild = m_childFactory();

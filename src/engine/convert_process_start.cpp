@@ -2,11 +2,11 @@
 // record and build the command line, then hand it to the worker.
 #include "engine/command_line_builder.h"
 #include "engine/convert_process.h"
-#include "protocol/quality_range.h"
 #include "engine/start_result.h"
 #include "media/media_info.h"
 #include "media/media_probe.h"
 #include "platform/string_util.h"
+#include "protocol/quality_range.h"
 
 // The probe's failures are the start's.
 static_assert(CMediaProbe::PROBE_STOPPED == START_STOPPED);

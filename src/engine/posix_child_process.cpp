@@ -219,8 +219,8 @@ int CPosixChildProcess::Wait() {
 }
 
 void CPosixChildProcess::ClosePipes() {
-    for (int* fd : {&m_nOutputRead, &m_nOutputWrite, &m_nResultRead, &m_nResultWrite,
-                    &m_nInputRead, &m_nInputWrite}) {
+    for (int* fd : {&m_nOutputRead, &m_nOutputWrite, &m_nResultRead, &m_nResultWrite, &m_nInputRead,
+                    &m_nInputWrite}) {
         CloseFd(*fd);
     }
 }

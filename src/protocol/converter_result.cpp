@@ -108,9 +108,8 @@ bool CConverterResult::SplitRecord(const std::string& record, std::string& key,
     fields.clear();
     for (size_t start = keyEnd; start != std::string_view::npos;) {
         const size_t end = view.find(' ', start + 1);
-        fields.push_back(Unescape(view.substr(start + 1, end == std::string_view::npos
-                                                             ? std::string_view::npos
-                                                             : end - start - 1)));
+        fields.push_back(Unescape(view.substr(
+            start + 1, end == std::string_view::npos ? std::string_view::npos : end - start - 1)));
         start = end;
     }
     return true;

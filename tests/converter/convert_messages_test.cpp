@@ -38,8 +38,8 @@ TEST(ConvertMessages, TheHelpShowsTheParsersOptionsOnce) {
     const testsupport::RunResult help = testsupport::Run({CONVERT, "--help"});
     ASSERT_EQ(help.exitCode, 0);
     EXPECT_EQ(help.output, CConvertOptions::HelpText());
-    for (const char* name : {"-ab", "-s", "-croptop", "-padcolor", "-deinterlace", "-vol",
-                             "-sameq", "-auto_quality", "-rename_postfix", "-result_fd"}) {
+    for (const char* name : {"-ab", "-s", "-croptop", "-padcolor", "-deinterlace", "-vol", "-sameq",
+                             "-auto_quality", "-rename_postfix", "-result_fd"}) {
         ASSERT_NE(CConvertOptions::Find(name), nullptr) << name;
         EXPECT_NE(help.output.find_first_of(" /,", help.output.find(std::string("  ") + name) + 2 +
                                                        std::string(name).size() - 1),

@@ -29,7 +29,8 @@ TEST_P(InputGuardFormatTest, RefusesInputsThatNameOtherFiles) {
     } else {
         EXPECT_EQ(nResult, CInputGuard::INPUT_REFUSED);
         EXPECT_EQ(guard.GetError().ToEnglish(), "the input '" + input + "' is a playlist (" +
-                                        GetParam().format + "), whose entries are not followed");
+                                                    GetParam().format +
+                                                    "), whose entries are not followed");
     }
 }
 

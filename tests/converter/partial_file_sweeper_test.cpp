@@ -47,10 +47,14 @@ TEST(PartialFileSweeper, RemovesOnlyOurFilesWhoseLockIsFree) {
         const char* name;
         bool stays;
     } files[] = {
-        {".clip.partial-1234.mp4", false},    {".clip.partial-99999999.mp4", true},
-        {".other.partial-1234.mp4", true},    {".clip.partial-1234.mkv", true},
-        {".clip.partial-4321.mp4", true},     {"clip.mp4", true},
-        {"clip(1).mp4", false},               {"clip(2).mp4", true},
+        {".clip.partial-1234.mp4", false},
+        {".clip.partial-99999999.mp4", true},
+        {".other.partial-1234.mp4", true},
+        {".clip.partial-1234.mkv", true},
+        {".clip.partial-4321.mp4", true},
+        {"clip.mp4", true},
+        {"clip(1).mp4", false},
+        {"clip(2).mp4", true},
     };
     for (const auto& file : files) {
         EXPECT_EQ(std::filesystem::exists(dir.File(file.name)), file.stays) << file.name;

@@ -80,7 +80,8 @@ TEST(TemporaryOutput, AFolderThatCannotTakeTheFileSaysWhy) {
     EXPECT_EQ(missing.Create(dir.File("gone/out.mp4"), dir.File("gone/.out.partial-1.mp4"),
                              CTemporaryOutput::FORM_ANY),
               CTemporaryOutput::OUTPUT_FAILED);
-    EXPECT_EQ(missing.GetError().ToEnglish(), "the output folder " + dir.File("gone") + " does not exist");
+    EXPECT_EQ(missing.GetError().ToEnglish(),
+              "the output folder " + dir.File("gone") + " does not exist");
 
     std::filesystem::create_directory(dir.File("locked"));
     std::filesystem::permissions(dir.File("locked"), std::filesystem::perms::owner_read |

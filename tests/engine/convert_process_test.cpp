@@ -196,8 +196,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "output was written"},
         EndCase{"TheConvertersReasonIsTheRunsReason",
                 {"--chunk", "Conversion failed!\n", "--chunk",
-                 "convert: the disk is full: no space left for the output in /videos\n",
-                 "--result", "not-done 28 /videos\\n", "--exit", "1"},
+                 "convert: the disk is full: no space left for the output in /videos\n", "--result",
+                 "not-done 28 /videos\\n", "--exit", "1"},
                 1,
                 false,
                 "the disk is full: no space left for the output in /videos"},
@@ -213,25 +213,22 @@ INSTANTIATE_TEST_SUITE_P(
                 false,
                 "stopped by SIGTERM (signal 15); no output was written"},
         // Automatic quality's report is no outcome, even as the converter's last record.
-        EndCase{"TheQualityChoiceIsNoOutcome",
-                {"--result", "quality-chose 31 auto%20quality%20chose%20crf%2031\\n", "--exit",
-                 "1"},
-                1,
-                false,
-                "the converter ended with exit status 1 without saying how the run went; no "
-                "output was written"},
+        EndCase{
+            "TheQualityChoiceIsNoOutcome",
+            {"--result", "quality-chose 31 auto%20quality%20chose%20crf%2031\\n", "--exit", "1"},
+            1,
+            false,
+            "the converter ended with exit status 1 without saying how the run went; no "
+            "output was written"},
         EndCase{"ALastRecordWithoutLineEndCounts",
                 {"--result", "not-done 99 fatal:%20no%20line%20end", "--exit", "2"},
                 2,
                 false,
                 "fatal: no line end"},
         // ffmpeg reads 'q' from its input: it must be a pipe that stays open, not /dev/null.
-        EndCase{"InputIsAnOpenPipe",
-                {"--check-stdin", "--result", "done @OUT\\n"},
-                0,
-                true,
-                ""},
-        EndCase{"NoOtherPipeIsInherited", {"--check-fds", "--result", "done @OUT\\n"}, 0, true, ""}),
+        EndCase{"InputIsAnOpenPipe", {"--check-stdin", "--result", "done @OUT\\n"}, 0, true, ""},
+        EndCase{
+            "NoOtherPipeIsInherited", {"--check-fds", "--result", "done @OUT\\n"}, 0, true, ""}),
     [](const testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
 
 // The converter's records move the record to where the output went, tell of a source that
@@ -262,9 +259,9 @@ TEST_F(ConvertProcessTest, TheConvertersRecordsFillTheRecord) {
 TEST_F(ConvertProcessTest, ARecordOfFourKibibytesArrivesWhole) {
     const std::string out = m_dir.File("out.mp4");
     CConvertProcess process;
-    ASSERT_EQ(
-        process.Launch(&m_task, Fake({"--write-file", out, "--result-size", "4096", out}), "convert"),
-        0);
+    ASSERT_EQ(process.Launch(&m_task, Fake({"--write-file", out, "--result-size", "4096", out}),
+                             "convert"),
+              0);
     ASSERT_TRUE(WaitFinished(m_task));
     ASSERT_TRUE(m_task.IsSucceeded()) << m_task.GetLastErrorLine();
     EXPECT_GE(m_task.m_strOutputPath.size(), 4088u);
@@ -290,12 +287,12 @@ TEST_F(ConvertProcessTest, TheNamedTemporaryOfAConverterThatEndedSilentlyIsRemov
     const std::string pidFile = m_dir.File("pid");
     CConvertProcess process;
     process.SetStopGracePeriod(200ms);
-    ASSERT_EQ(process.Launch(&stopped,
-                             Fake({"--write-file", partial, "--result",
-                                   "temporary " + partial + "\n", "--pid-file", pidFile, "--sleep",
-                                   kForever}),
-                             "convert"),
-              0);
+    ASSERT_EQ(
+        process.Launch(&stopped,
+                       Fake({"--write-file", partial, "--result", "temporary " + partial + "\n",
+                             "--pid-file", pidFile, "--sleep", kForever}),
+                       "convert"),
+        0);
     const pid_t pid = WaitForPid(pidFile);
     ASSERT_GT(pid, 0);
     ASSERT_EQ(kill(pid, SIGSTOP), 0);

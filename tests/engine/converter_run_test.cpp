@@ -120,7 +120,8 @@ TEST_P(ConverterOrphan, NoConverterOutlivesTheProgramThatStartedIt) {
     testsupport::ChildProcess starter;
     ASSERT_TRUE(starter.Start(argv));
     std::vector<pid_t> converters;
-    ASSERT_TRUE(WaitUntil([&] { return !(converters = testsupport::ChildrenOf(starter.Pid())).empty(); }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return !(converters = testsupport::ChildrenOf(starter.Pid())).empty(); }));
     ASSERT_EQ(kill(starter.Pid(), SIGKILL), 0);
     starter.Wait();
 

@@ -62,15 +62,13 @@ TEST(ConverterResult, TheRecordsOfARunFillTheOutcome) {
 
     const CResultReader stopped = ReadInPieces(records + CConverterResult::StoppedRecord(15), 64);
     EXPECT_EQ(stopped.GetOutcome().m_end, RUN_END_STOPPED);
-    EXPECT_EQ(stopped.GetOutcome().m_reason,
-              (CRunReason{REASON_STOPPED, {"SIGTERM (signal 15)"}}));
+    EXPECT_EQ(stopped.GetOutcome().m_reason, (CRunReason{REASON_STOPPED, {"SIGTERM (signal 15)"}}));
 }
 
 TEST(ConverterResult, AKeptQualityIsAReasonApartFromTheOutcome) {
     const CRunReason why{REASON_SAMPLES_FAILED, {"no SSIM was measured"}};
-    const CResultReader reader = ReadInPieces(CConverterResult::QualityKeptRecord(why) +
-                                                  CConverterResult::DoneRecord("/v/out.mp4"),
-                                              5);
+    const CResultReader reader = ReadInPieces(
+        CConverterResult::QualityKeptRecord(why) + CConverterResult::DoneRecord("/v/out.mp4"), 5);
     EXPECT_TRUE(reader.GetOutcome().IsDone());
     EXPECT_EQ(reader.GetOutcome().m_qualityKept, why);
     EXPECT_EQ(reader.GetOutcome().m_strQualityChoice,
