@@ -113,8 +113,8 @@ int CResultChannel::End(const CConvertEnd& end) {
         break;
     case RUN_END_STOPPED:
         Send(CConverterResult::StoppedRecord(end.m_nSignal));
-        Say("stopped by " + CConverterResult::DescribeSignal(end.m_nSignal) +
-            "; no output was written");
+        Say(CRunReason{REASON_STOPPED, {CConverterResult::DescribeSignal(end.m_nSignal)}}
+                .ToEnglish());
         break;
     case RUN_END_NOT_DONE:
     case RUN_END_NONE:

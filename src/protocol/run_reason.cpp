@@ -32,7 +32,7 @@ std::string CRunReason::ToEnglish() const {
     case REASON_STOPPED:
         return "stopped by " + Value(0) + "; no output was written";
     case REASON_CONVERTER_KILLED:
-        return "the converter was ended by " + Value(0) + "; no output was written";
+        return "the converter was ended by " + Value(0);
     case REASON_FFMPEG_NOT_FOUND:
         return "ffmpeg not found (set BRIMVALE_FFMPEG or put ffmpeg on PATH)";
     case REASON_FFMPEG_FAILED:

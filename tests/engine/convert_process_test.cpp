@@ -206,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {"--chunk", "    encoder         : Lavc59.37.100 aac\n", "--exit", "137"},
                 137,
                 false,
-                "the converter was ended by SIGKILL (signal 9); no output was written"},
+                "the converter was ended by SIGKILL (signal 9)"},
         EndCase{"AStopTheConverterReportsIsAStop",
                 {"--result", "stopped 15\\n", "--exit", "143"},
                 143,
