@@ -150,17 +150,19 @@ bool CFfmpegSupervisor::RunAside(std::function<void()> work) {
     const auto done = std::make_shared<CDoneFd>();
     done->m_nFd = eventfd(0, EFD_CLOEXEC);
     std::thread worker;
+    const auto shared = std::make_shared<std::function<void()>>(std::move(work));
     try {
         if (done->m_nFd < 0) {
             throw std::system_error(errno, std::generic_category());
         }
-        worker = std::thread([done, work = std::move(work)] {
-            work();
+        worker = std::thread([done, shared] {
+            (*shared)();
             const uint64_t nOne = 1;
             [[maybe_unused]] const ssize_t nWritten = write(done->m_nFd, &nOne, sizeof nOne);
         });
     } catch (const std::system_error&) {
-        work();
+        // Without a thread the work runs here, where only a stop that ends the process reaches.
+        (*shared)();
         return true;
     }
     for (;;) {
