@@ -1,6 +1,6 @@
 #include "cli/batch_report.h"
 
-#include "cli/terminal_text.h"
+#include "platform/terminal_text.h"
 #include "engine/time_left_estimator.h"
 #include "platform/string_util.h"
 

@@ -2,7 +2,7 @@
 
 #include "cli/cli_help.h"
 #include "cli/media_info_writer.h"
-#include "cli/terminal_text.h"
+#include "platform/terminal_text.h"
 #include "configuration/app_config.h"
 #include "configuration/product_config.h"
 #include "configuration/profile_params.h"

@@ -3,7 +3,7 @@
 #include "cli/progress_bar.h"
 #include "cli/queue_loop.h"
 #include "cli/stop_signals.h"
-#include "cli/terminal_text.h"
+#include "platform/terminal_text.h"
 #include "configuration/app_config.h"
 #include "engine/conversion_queue.h"
 #include "platform/string_util.h"

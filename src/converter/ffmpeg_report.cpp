@@ -1,6 +1,7 @@
 #include "converter/ffmpeg_report.h"
 
 #include "platform/string_util.h"
+#include "protocol/status_line.h"
 
 #include <array>
 #include <cerrno>
@@ -25,11 +26,6 @@ const std::array<const char*, 10> ERROR_WORDS = {"rror",    "fail",      "nvalid
 
 // ffmpeg's closing words after any failure say nothing about the reason.
 constexpr const char* CLOSING_LINE = "Conversion failed!";
-
-bool IsStatusLine(const std::string& line) {
-    const std::string lowered = CStringUtil::ToLower(line);
-    return lowered.starts_with("frame=") || lowered.starts_with("size=");
-}
 
 // "size=    1024kB" or "Lsize=    1024kB" in a status line, in bytes; -1 for "N/A" or none.
 long long ReadReportedSize(const std::string& lowered) {
@@ -58,16 +54,9 @@ void CFfmpegReport::AddLine(const std::string& line) {
             m_nWriteError = nError;
         }
     }
-    if (IsStatusLine(line)) {
-        const std::string lowered = CStringUtil::ToLower(line);
-        const double previous = m_progress.m_dTime;
-        m_progress.m_dTime = -1.0;
-        m_progress.ParseProgressLine(lowered);
-        if (m_progress.m_dTime < 0.0) {
-            m_progress.m_dTime = previous;
-        } else {
-            m_bTimeSeen = true;
-        }
+    if (const std::string lowered = CStringUtil::ToLower(line);
+        CStatusLine::IsStatusLine(lowered)) {
+        CStatusLine::ReadTime(lowered, m_dReachedTime);
         m_llReportedSize = ReadReportedSize(lowered);
         return;
     }

@@ -3,8 +3,6 @@
 // while it passes ffmpeg's output on.
 #pragma once
 
-#include "engine/convert_task.h"
-
 #include <string>
 
 class CFfmpegReport {
@@ -14,15 +12,14 @@ public:
     // The errno of a write error that ffmpeg reported (ENOSPC, EDQUOT, EFBIG, EIO), 0 when none.
     int GetWriteError() const { return m_nWriteError; }
     // The media time of its latest status line, seconds; negative before the first one.
-    double GetReachedTime() const { return m_bTimeSeen ? m_progress.m_dTime.load() : -1.0; }
+    double GetReachedTime() const { return m_dReachedTime; }
     // The size its latest status line gives, in bytes; negative when it gave none.
     long long GetReportedSize() const { return m_llReportedSize; }
     // The line that best says why ffmpeg failed; empty when it said nothing useful.
     const std::string& GetFailureLine() const;
 
 private:
-    CConvertTask m_progress; // reads the status lines' times the way the engine does
-    bool m_bTimeSeen = false;
+    double m_dReachedTime = -1.0;
     int m_nWriteError = 0;
     long long m_llReportedSize = -1;
     std::string m_strErrorLine; // the latest line that reads like an error

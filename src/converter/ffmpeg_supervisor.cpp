@@ -10,12 +10,16 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <memory>
 #include <poll.h>
 #include <sstream>
+#include <sys/eventfd.h>
 #include <sys/prctl.h>
 #include <sys/signalfd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -30,11 +34,6 @@ bool IsExecutableFile(const std::string& path) {
     struct stat info {};
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
            access(path.c_str(), X_OK) == 0;
-}
-
-void Report(const std::string& message) {
-    const std::string line = std::string(CONVERTER_PREFIX) + message + "\n";
-    fputs(line.c_str(), stderr);
 }
 
 long long NowMilliseconds() {
@@ -69,12 +68,11 @@ std::string CFfmpegSupervisor::FindFfmpeg() {
 }
 
 int CFfmpegSupervisor::Prepare() {
-    // SIGTERM, a stop like any other, so the temporary file goes too. The second look at the
-    // parent catches one that died while the request was being made.
-    const pid_t parent = getppid();
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (getppid() != parent) {
-        return -1;
+    // The engine's runner asks for the parent-death signal between fork and exec, where no
+    // parent's death can slip by; started by hand we ask now, with SIGTERM, a stop like any
+    // other, so the temporary file goes too.
+    if (int nSignal = 0; prctl(PR_GET_PDEATHSIG, &nSignal) == 0 && nSignal == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
     }
     // Stop signals and the child's end are read from a descriptor, one at a time. An inherited
     // SIG_IGN for SIGCHLD would have the child reaped behind our back; a reader of our output
@@ -124,6 +122,55 @@ CFfmpegSupervisor::RunTogether(const std::string& program,
     return statuses;
 }
 
+bool CFfmpegSupervisor::RunAside(std::function<void()> work) {
+    if (IsStopRequested()) {
+        return false;
+    }
+    // The descriptor that says the work is done belongs to the work as much as to us: a work
+    // left behind after a stop may still write to it.
+    struct CDoneFd {
+        int m_nFd = -1;
+        ~CDoneFd() {
+            if (m_nFd >= 0) {
+                close(m_nFd);
+            }
+        }
+    };
+    const auto done = std::make_shared<CDoneFd>();
+    done->m_nFd = eventfd(0, EFD_CLOEXEC);
+    std::thread worker;
+    const auto shared = std::make_shared<std::function<void()>>(std::move(work));
+    try {
+        if (done->m_nFd < 0) {
+            throw std::system_error(errno, std::generic_category());
+        }
+        worker = std::thread([done, shared] {
+            (*shared)();
+            const uint64_t nOne = 1;
+            [[maybe_unused]] const ssize_t nWritten = write(done->m_nFd, &nOne, sizeof nOne);
+        });
+    } catch (const std::system_error&) {
+        // Without a thread the work runs here, where only a stop that ends the process reaches.
+        (*shared)();
+        return true;
+    }
+    for (;;) {
+        pollfd fds[2] = {{m_nSignalFd, POLLIN, 0}, {done->m_nFd, POLLIN, 0}};
+        if (poll(fds, 2, -1) < 0) {
+            continue;
+        }
+        if ((fds[1].revents & POLLIN) != 0) {
+            worker.join();
+            return true;
+        }
+        if (IsStopRequested()) {
+            // It may wait on the source for good; the process ends without it.
+            worker.detach();
+            return false;
+        }
+    }
+}
+
 bool CFfmpegSupervisor::IsStopRequested() {
     std::vector<CChild> none;
     TakeSignals(none);
@@ -135,7 +182,7 @@ bool CFfmpegSupervisor::StartChild(const std::string& program,
                                    CChild& child) {
     int output[2];
     if (pipe2(output, O_CLOEXEC) != 0) {
-        Report(std::string("cannot start ffmpeg: ") + strerror(errno));
+        m_startError = {REASON_FFMPEG_NOT_STARTED, {program, strerror(errno)}};
         return false;
     }
     child.m_pid = Start(program, arguments, inheritedFd, output[1]);
@@ -159,7 +206,7 @@ pid_t CFfmpegSupervisor::Start(const std::string& program,
     // The child reports a failed exec through this pipe; a successful exec closes it.
     int execPipe[2];
     if (pipe2(execPipe, O_CLOEXEC) != 0) {
-        Report(std::string("cannot start ffmpeg: ") + strerror(errno));
+        m_startError = {REASON_FFMPEG_NOT_STARTED, {program, strerror(errno)}};
         return -1;
     }
     const pid_t self = getpid();
@@ -185,7 +232,7 @@ pid_t CFfmpegSupervisor::Start(const std::string& program,
     close(execPipe[1]);
     if (pid < 0) {
         close(execPipe[0]);
-        Report(std::string("cannot start ffmpeg: ") + strerror(errno));
+        m_startError = {REASON_FFMPEG_NOT_STARTED, {program, strerror(errno)}};
         return -1;
     }
     int nError = 0;
@@ -193,7 +240,7 @@ pid_t CFfmpegSupervisor::Start(const std::string& program,
     close(execPipe[0]);
     if (nRead == static_cast<ssize_t>(sizeof nError)) {
         waitpid(pid, nullptr, 0);
-        Report("cannot run " + program + ": " + strerror(nError));
+        m_startError = {REASON_FFMPEG_NOT_STARTED, {program, strerror(nError)}};
         return -1;
     }
     return pid;

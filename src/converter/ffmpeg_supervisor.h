@@ -3,6 +3,8 @@
 // neither process outlives its parent. Used by convert's main.
 #pragma once
 
+#include "protocol/run_reason.h"
+
 #include <csignal>
 #include <functional>
 #include <optional>
@@ -33,21 +35,28 @@ public:
     static std::string FindFfmpeg();
 
     // Asks to be ended with the parent and holds back stop signals for Run. Call before any
-    // work a stop must undo; returns -1 when the parent is already gone.
+    // work a stop must undo; -1 when the signals cannot be read.
     int Prepare();
 
     // Runs program with arguments (arguments[0] is its name); the child also inherits
     // inheritedFd (-1: none). ffmpeg's output goes through filter to our stderr. Returns ffmpeg's
-    // wait status, or NOT_STARTED with the reason already written. May run one ffmpeg after
+    // wait status, or NOT_STARTED with GetStartError() saying why. May run one ffmpeg after
     // another; a stop that came in between reaches the next one at once.
     int Run(const std::string& program, const std::vector<std::string>& arguments, int inheritedFd,
             const LineFilter& filter);
     // Runs one ffmpeg for each argument vector at once and watches them all as Run watches one;
-    // a stop reaches every one. Their wait statuses in order; none, with the reason written and
-    // those already started ended, when one could not be started.
+    // a stop reaches every one. Their wait statuses in order; none, with GetStartError() saying
+    // why and those already started ended, when one could not be started.
     std::vector<int> RunTogether(const std::string& program,
                                  const std::vector<std::vector<std::string>>& argumentSets,
                                  const IndexedLineFilter& filter);
+    // Runs work on a thread of its own and waits for it, or for a stop: reading a source can
+    // block in the kernel for good (a FIFO nobody writes, a stalled mount), where no stop
+    // would reach it. False after a stop; the work then goes on alone until the process ends,
+    // so it must own everything it touches.
+    bool RunAside(std::function<void()> work);
+    // Why the latest ffmpeg could not be started.
+    const CRunReason& GetStartError() const { return m_startError; }
     // Whether a stop has come, taking any that is still waiting: the one point where a stop and
     // a finished run are told apart. The signal is GetStopSignal().
     bool IsStopRequested();
@@ -63,7 +72,7 @@ private:
         std::string m_strPending; // output after its last line end
     };
 
-    // Starts one ffmpeg on a pipe of its own; false, with the reason written, when it cannot.
+    // Starts one ffmpeg on a pipe of its own; false, with m_startError saying why, when it cannot.
     bool StartChild(const std::string& program, const std::vector<std::string>& arguments,
                     int inheritedFd, CChild& child);
     pid_t Start(const std::string& program, const std::vector<std::string>& arguments,
@@ -82,4 +91,5 @@ private:
     int m_nSignalFd = -1;
     int m_nStopSignal = 0; // the first stop signal received, 0 when none
     bool m_bStopPassed = false;
+    CRunReason m_startError;
 };

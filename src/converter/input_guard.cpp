@@ -18,7 +18,7 @@ int CInputGuard::Check(const std::vector<std::string>& inputPaths, const std::st
         std::error_code ec;
         // ffmpeg no longer sees that the output is its input, since it writes to another name.
         if (std::filesystem::equivalent(inputPath, outputPath, ec)) {
-            m_strError = "the output '" + outputPath + "' is the input file";
+            m_error = {REASON_OUTPUT_IS_INPUT, {outputPath}};
             return INPUT_REFUSED;
         }
         if (CheckFormat(nInput, inputPath) != INPUT_OK) {
@@ -52,8 +52,7 @@ int CInputGuard::CheckFormat(size_t nInput, const std::string& inputPath) {
         return INPUT_OK;
     }
     if (!CDemuxerPolicy::IsSelfContained(format)) {
-        m_strError = "the input '" + inputPath + "' is a playlist (" + std::string(format->name) +
-                     "), whose entries are not followed";
+        m_error = {REASON_SOURCE_PLAYLIST, {inputPath, format->name}};
         return INPUT_REFUSED;
     }
     // The name, not the content, made the sequence reader win the probe.

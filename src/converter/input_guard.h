@@ -3,6 +3,8 @@
 // ffmpeg.
 #pragma once
 
+#include "protocol/run_reason.h"
+
 #include <string>
 #include <vector>
 
@@ -11,10 +13,11 @@ public:
     static constexpr int INPUT_OK = 0;
     static constexpr int INPUT_REFUSED = -1;
 
-    // INPUT_OK, or INPUT_REFUSED with GetError() naming the input and the reason. An input that
+    // INPUT_OK, or INPUT_REFUSED with GetError() saying why (REASON_OUTPUT_IS_INPUT,
+    // REASON_SOURCE_PLAYLIST). An input that
     // cannot be read passes: ffmpeg reports that itself.
     int Check(const std::vector<std::string>& inputPaths, const std::string& outputPath);
-    const std::string& GetError() const { return m_strError; }
+    const CRunReason& GetError() const { return m_error; }
     // The inputs (by number) that libavformat would read as a numbered sequence of pictures
     // because of a "%d" in the name, where the user meant that one file.
     const std::vector<size_t>& GetSequenceNamedInputs() const { return m_sequenceNamedInputs; }
@@ -22,6 +25,6 @@ public:
 private:
     int CheckFormat(size_t nInput, const std::string& inputPath);
 
-    std::string m_strError;
+    CRunReason m_error;
     std::vector<size_t> m_sequenceNamedInputs;
 };

@@ -1,5 +1,7 @@
 #include "converter/option_translator.h"
 
+#include "converter/convert_options.h"
+#include "platform/string_util.h"
 #include "protocol/free_name.h"
 
 #include <algorithm>
@@ -14,39 +16,9 @@ namespace {
 constexpr int MAX_DIMENSION = 65535;
 constexpr int MAX_VOLUME = 1000000;
 
-// Options that need a value: the next argument, which must not look like an option.
-constexpr std::array VALUE_OPTIONS = {"-i",          "-ab",
-                                      "-b",          "-acodec",
-                                      "-vcodec",     "-vtag",
-                                      "-vol",        "-s",
-                                      "-padtop",     "-padbottom",
-                                      "-padleft",    "-padright",
-                                      "-padcolor",   "-croptop",
-                                      "-cropbottom", "-cropleft",
-                                      "-cropright",  "-vf",
-                                      "-af",         "-filter:v",
-                                      "-filter:a",   "-ac",
-                                      "-ar",         "-r",
-                                      "-aspect",     "-f",
-                                      "-pass",       "-coder",
-                                      "-level",      "-c:v",
-                                      "-c:a",        "-codec:v",
-                                      "-codec:a",    "-rename_postfix",
-                                      "-threads"};
-
-// Options that never take a value, so a plain word after them is a stray second output.
-constexpr std::array FLAG_OPTIONS = {
-    "-sameq",       "-ilme",    "-deinterlace", "-y",        "-n",           "-an",
-    "-vn",          "-sn",      "-dn",          "-shortest", "-stats",       "-nostats",
-    "-hide_banner", "-nostdin", "-re",          "-copyts",   "-auto_quality"};
-
 constexpr std::array PAD_NAMES = {"-padtop", "-padbottom", "-padleft", "-padright"};
 constexpr std::array CROP_NAMES = {"-croptop", "-cropbottom", "-cropleft", "-cropright"};
 enum { TOP = 0, BOTTOM = 1, LEFT = 2, RIGHT = 3 };
-
-template <size_t N> bool IsOneOf(const std::string& text, const std::array<const char*, N>& set) {
-    return std::find(set.begin(), set.end(), std::string_view(text)) != set.end();
-}
 
 template <size_t N> int IndexOf(const std::string& text, const std::array<const char*, N>& set) {
     const auto it = std::find(set.begin(), set.end(), std::string_view(text));
@@ -222,13 +194,14 @@ int COptionTranslator::SplitOptions(const std::vector<std::string>& args,
             return Fail("unexpected argument '" + name + "' (only the last argument is an output)");
         }
         COption option{name, "", false};
-        if (IsOneOf(name, VALUE_OPTIONS)) {
+        const COptionSpec* spec = CConvertOptions::Find(name);
+        if (spec != nullptr && spec->m_bValue) {
             if (bLast || args[i + 1].empty() || IsOption(args[i + 1])) {
                 return Fail("option " + name + " needs a value");
             }
             option.m_strValue = args[i + 1];
             option.m_bHasValue = true;
-        } else if (!IsOneOf(name, FLAG_OPTIONS) && i + 2 < count && !IsOption(args[i + 1])) {
+        } else if (spec == nullptr && i + 2 < count && !IsOption(args[i + 1])) {
             // Any other option takes the plain word after it, unless that word is the output.
             option.m_strValue = args[i + 1];
             option.m_bHasValue = true;
@@ -368,10 +341,8 @@ void COptionTranslator::EmitOptions(const std::vector<COption>& options) {
             m_arguments.insert(m_arguments.end(), {"-flags:v", "+ilme"});
         } else if (name == "-sameq") {
             EmitSameQuality(options);
-        } else if (name == "-s" || name == "-vol" || name == "-deinterlace" ||
-                   name == "-padcolor" || IsOneOf(name, PAD_NAMES) || IsOneOf(name, CROP_NAMES) ||
-                   name == "-vf" || name == "-filter:v" || name == "-af" || name == "-filter:a" ||
-                   name == "-rename_postfix" || name == "-auto_quality") {
+        } else if (const COptionSpec* spec = CConvertOptions::Find(name);
+                   spec != nullptr && spec->m_bConsumed) {
             continue; // carried by the filter chains below, or ours alone
         } else {
             m_arguments.push_back(name);

@@ -1,21 +1,17 @@
 #include "converter/partial_file_sweeper.h"
 
+#include "converter/file_mark.h"
 #include "converter/option_translator.h"
+#include "protocol/free_name.h"
 
-#include <cerrno>
-#include <csignal>
-#include <cstdlib>
 #include <filesystem>
 
 namespace {
 
-bool IsRunning(pid_t pid) {
-    return kill(pid, 0) == 0 || errno != ESRCH;
-}
+// As many names as publishing tries.
+constexpr int MAX_CLAIMED_NAMES = 10000;
 
-} // namespace
-
-int CPartialFileSweeper::RemoveStale(const std::string& outputPath) {
+int RemoveStalePartials(const std::string& outputPath) {
     // The partial name of this output with a marker where the pid goes tells what to look for.
     const std::string marker = "\x01";
     const std::filesystem::path pattern(COptionTranslator::MakePartialPath(outputPath, marker));
@@ -36,14 +32,25 @@ int CPartialFileSweeper::RemoveStale(const std::string& outputPath) {
         }
         const std::string digits =
             candidate.substr(prefix.size(), candidate.size() - prefix.size() - suffix.size());
-        if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9) {
-            continue;
-        }
-        const pid_t pid = static_cast<pid_t>(std::atol(digits.c_str()));
-        if (pid > 0 && !IsRunning(pid) && entry.is_regular_file(ec) &&
-            std::filesystem::remove(entry.path(), ec)) {
+        if (digits.find_first_not_of("0123456789") == std::string::npos &&
+            CFileMark::RemoveStalePartial(entry.path().string())) {
             ++removed;
         }
+    }
+    return removed;
+}
+
+} // namespace
+
+int CPartialFileSweeper::RemoveStale(const std::string& outputPath, const std::string& postfix) {
+    int removed = RemoveStalePartials(outputPath);
+    for (int nAttempt = 0; nAttempt < MAX_CLAIMED_NAMES; ++nAttempt) {
+        const std::string candidate = CFreeName::MakeCandidatePath(outputPath, postfix, nAttempt);
+        std::error_code ec;
+        if (!std::filesystem::exists(std::filesystem::symlink_status(candidate, ec))) {
+            break;
+        }
+        removed += CFileMark::RemoveStaleClaim(candidate) ? 1 : 0;
     }
     return removed;
 }

@@ -3,7 +3,7 @@
 // CQualitySampler runs the probes.
 #pragma once
 
-#include "engine/quality_range.h"
+#include "protocol/quality_range.h"
 
 #include <vector>
 

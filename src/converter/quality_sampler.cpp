@@ -2,13 +2,14 @@
 
 #include "converter/keyframe_finder.h"
 
-#include "engine/converter_result.h"
-#include "engine/quality_range.h"
 #include "platform/string_util.h"
+#include "protocol/converter_result.h"
+#include "protocol/quality_range.h"
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <sys/wait.h>
 
 namespace {
@@ -44,12 +45,8 @@ int CQualitySampler::Choose(const std::string& program, const std::vector<std::s
     }
     const CSampleCommands commands(arguments);
     m_windows = CQualityPlan::PlanWindows(dDuration);
-    // Just after the keyframe before it: the seek lands on that keyframe and drops that one
-    // frame, whatever the rounding of the time.
-    if (CKeyframeFinder keyframes; keyframes.Open(source)) {
-        for (auto& window : m_windows) {
-            window.m_dStart = keyframes.FindAtOrBefore(window.m_dStart) + KEYFRAME_LEAD_SECONDS;
-        }
+    if (!AlignToKeyframes(source)) {
+        return SAMPLE_STOPPED;
     }
     const std::vector<int> crfs = CQualityPlan::ProbeCrfs(ProfileCrf(arguments), *range);
     std::vector<double> sums(crfs.size(), 0.0);
@@ -73,8 +70,28 @@ std::string CQualitySampler::DescribeChoice() const {
         probes.emplace_back(probe.m_nCrf, probe.m_dSsim);
     }
     const double dLength = m_windows.empty() ? 0.0 : m_windows.front().m_dLength;
-    return CConverterResult::FormatQualityLine(m_nChosenCrf, probes, m_windows.size(), dLength,
-                                               m_dSeconds);
+    return CConverterResult::DescribeQualityChoice(m_nChosenCrf, probes, m_windows.size(), dLength,
+                                                   m_dSeconds);
+}
+
+bool CQualitySampler::AlignToKeyframes(const std::string& source) {
+    auto starts = std::make_shared<std::vector<double>>();
+    for (const auto& window : m_windows) {
+        starts->push_back(window.m_dStart);
+    }
+    // Just after the keyframe before it: the seek lands on that keyframe and drops that one
+    // frame, whatever the rounding of the time.
+    const bool bDone = m_pSupervisor->RunAside([starts, source] {
+        if (CKeyframeFinder keyframes; keyframes.Open(source)) {
+            for (auto& dStart : *starts) {
+                dStart = keyframes.FindAtOrBefore(dStart) + KEYFRAME_LEAD_SECONDS;
+            }
+        }
+    });
+    for (size_t i = 0; bDone && i < m_windows.size(); ++i) {
+        m_windows[i].m_dStart = (*starts)[i];
+    }
+    return bDone;
 }
 
 int CQualitySampler::SampleWindow(const CSampleCommands& commands, size_t nWindow,
@@ -133,7 +150,8 @@ int CQualitySampler::RunQuietly(const std::vector<std::vector<std::string>>& arg
         return SAMPLE_STOPPED;
     }
     if (statuses.empty()) {
-        return Fail("ffmpeg could not be started");
+        m_error = m_pSupervisor->GetStartError();
+        return SAMPLE_FAILED;
     }
     for (size_t i = 0; i < statuses.size(); ++i) {
         if (!WIFEXITED(statuses[i]) || WEXITSTATUS(statuses[i]) != 0) {
@@ -144,6 +162,6 @@ int CQualitySampler::RunQuietly(const std::vector<std::vector<std::string>>& arg
 }
 
 int CQualitySampler::Fail(const std::string& message) {
-    m_strError = message;
+    m_error = {REASON_SAMPLES_FAILED, {message}};
     return SAMPLE_FAILED;
 }

@@ -10,6 +10,7 @@
 #include "converter/quality_plan.h"
 #include "converter/sample_commands.h"
 #include "converter/sample_folder.h"
+#include "protocol/run_reason.h"
 
 #include <string>
 #include <vector>
@@ -28,9 +29,9 @@ public:
                CFfmpegSupervisor& supervisor);
 
     int GetChosenCrf() const { return m_nChosenCrf; }
-    // The line that tells the log what was chosen and why.
+    // The words that tell people what was chosen and why.
     std::string DescribeChoice() const;
-    const std::string& GetError() const { return m_strError; }
+    const CRunReason& GetError() const { return m_error; }
 
 private:
     // Runs one ffmpeg for each argument vector at once, quietly; the lines of each are kept in
@@ -39,6 +40,9 @@ private:
     // Encodes window number nWindow at every crf of crfs and adds each SSIM to its sum.
     int SampleWindow(const CSampleCommands& commands, size_t nWindow, const std::vector<int>& crfs,
                      std::vector<double>& sums);
+    // Moves each window's start to just after the keyframe before it, aside from the main
+    // thread, since reading the source may block; false after a stop.
+    bool AlignToKeyframes(const std::string& source);
     int Fail(const std::string& message);
 
     const std::string* m_pProgram = nullptr;
@@ -50,5 +54,5 @@ private:
     std::vector<std::vector<std::string>> m_lines;
     int m_nChosenCrf = -1;
     double m_dSeconds = 0.0; // wall time of the sampling
-    std::string m_strError;
+    CRunReason m_error;
 };

@@ -1,5 +1,6 @@
 #include "converter/temporary_output.h"
 
+#include "converter/file_mark.h"
 #include "platform/file_util.h"
 #include "protocol/free_name.h"
 
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,10 +20,38 @@ std::string FolderOf(const std::string& path) {
     return folder.empty() ? (path.starts_with('/') ? "/" : ".") : folder;
 }
 
-// File systems without unnamed files (FAT, exFAT, some network file systems) say so with one
-// of these; anything else is a real reason the folder cannot be written.
+// File systems without unnamed files (FAT, exFAT, FUSE, some network file systems) say so with
+// one of these; anything else is a real reason the folder cannot be written. A folder that truly
+// refuses us refuses the named file as well, and says so then.
 bool IsUnnamedUnsupported(int nError) {
-    return nError == EOPNOTSUPP || nError == EISDIR || nError == EINVAL;
+    return nError == EOPNOTSUPP || nError == EISDIR || nError == EINVAL || nError == EPERM;
+}
+
+// What a file system without the operation answers (FAT has no hard links, FUSE file systems
+// often no rename flags); anything else is a real failure.
+bool IsUnsupported(int nError) {
+    return nError == EINVAL || nError == ENOSYS || nError == EOPNOTSUPP || nError == EPERM ||
+           nError == EMLINK;
+}
+
+// Copies the whole of the file at fromFd into toFd from its start: 0, or the errno.
+int CopyFile(int fromFd, int toFd) {
+    off_t offset = 0;
+    struct stat info {};
+    if (fstat(fromFd, &info) != 0 || ftruncate(toFd, 0) != 0 || lseek(toFd, 0, SEEK_SET) != 0) {
+        return errno;
+    }
+    while (offset < info.st_size) {
+        const ssize_t n =
+            sendfile(toFd, fromFd, &offset, static_cast<size_t>(info.st_size - offset));
+        if (n < 0 && errno != EINTR) {
+            return errno;
+        }
+        if (n == 0) {
+            return EIO;
+        }
+    }
+    return fsync(toFd) == 0 ? 0 : errno;
 }
 
 } // namespace
@@ -31,9 +61,9 @@ CTemporaryOutput::~CTemporaryOutput() {
 }
 
 int CTemporaryOutput::Create(const std::string& outputPath, const std::string& partialPath,
-                             bool bAllowUnnamed) {
+                             Form form) {
     const std::string folder = FolderOf(outputPath);
-    if (bAllowUnnamed) {
+    if (form == FORM_ANY) {
         // 0666: the kernel applies the umask, as for any file the user creates.
         m_nFd = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
         if (m_nFd >= 0) {
@@ -41,15 +71,18 @@ int CTemporaryOutput::Create(const std::string& outputPath, const std::string& p
             return OUTPUT_OK;
         }
         if (!IsUnnamedUnsupported(errno)) {
-            m_strError = DescribeWriteError(errno, folder);
+            m_error = DescribeWriteError(errno, folder);
             return OUTPUT_FAILED;
         }
     }
-    m_nFd = open(partialPath.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+    // Read access too, so that a copy can be made of it where nothing else publishes it.
+    m_nFd = open(partialPath.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0666);
     if (m_nFd < 0) {
-        m_strError = DescribeWriteError(errno, folder);
+        m_error = DescribeWriteError(errno, folder);
         return OUTPUT_FAILED;
     }
+    CFileMark::MarkPartial(m_nFd);
+    m_placing = form == FORM_CLAIMING ? PLACE_CLAIM : PLACE_RENAME;
     m_strPartialPath = partialPath;
     m_strWritePath = partialPath;
     return OUTPUT_OK;
@@ -70,11 +103,11 @@ int CTemporaryOutput::Publish(const std::string& outputPath, const std::string& 
             return nError == EEXIST;
         });
     if (placed.empty()) {
-        m_strError = "no free name was found beside " + outputPath;
+        m_error = {REASON_NO_FREE_NAME, {outputPath}};
         return OUTPUT_FAILED;
     }
     if (nError != 0) {
-        m_strError = DescribeWriteError(nError, FolderOf(outputPath));
+        m_error = DescribeWriteError(nError, FolderOf(outputPath));
         return OUTPUT_FAILED;
     }
     publishedPath = placed;
@@ -93,17 +126,54 @@ int CTemporaryOutput::PlaceAt(const std::string& path) {
                    ? 0
                    : errno;
     }
-    if (renameat2(AT_FDCWD, m_strPartialPath.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) ==
-        0) {
-        m_strPartialPath.clear();
-        return 0;
+    return PlaceNamedAt(path);
+}
+
+// The named file takes path by the first way its file system has, learnt once per run.
+int CTemporaryOutput::PlaceNamedAt(const std::string& path) {
+    if (m_placing == PLACE_RENAME) {
+        if (renameat2(AT_FDCWD, m_strPartialPath.c_str(), AT_FDCWD, path.c_str(),
+                      RENAME_NOREPLACE) == 0) {
+            m_strPartialPath.clear();
+            return 0;
+        }
+        if (!IsUnsupported(errno)) {
+            return errno;
+        }
+        m_placing = PLACE_LINK;
     }
-    if (errno != EINVAL && errno != ENOSYS) {
+    if (m_placing == PLACE_LINK) {
+        // A second name, then the hidden one goes.
+        if (link(m_strPartialPath.c_str(), path.c_str()) == 0) {
+            unlink(m_strPartialPath.c_str());
+            m_strPartialPath.clear();
+            return 0;
+        }
+        if (!IsUnsupported(errno)) {
+            return errno;
+        }
+        m_placing = PLACE_CLAIM;
+    }
+    return PlaceOverClaim(path);
+}
+
+// Claims path with O_EXCL, which every file system has, so nothing else can take it; then the
+// finished file is renamed over the claim, our own file, or copied into it where even that fails.
+int CTemporaryOutput::PlaceOverClaim(const std::string& path) {
+    const int nClaim = CFileMark::Claim(path);
+    if (nClaim < 0) {
         return errno;
     }
-    // A file system without RENAME_NOREPLACE: a second name, then the hidden one goes.
-    if (link(m_strPartialPath.c_str(), path.c_str()) != 0) {
-        return errno;
+    int nError = rename(m_strPartialPath.c_str(), path.c_str()) == 0 ? 0 : errno;
+    if (nError != 0) {
+        nError = CopyFile(m_nFd, nClaim);
+        if (nError != 0) {
+            unlink(path.c_str());
+        }
+    }
+    close(nClaim);
+    if (nError != 0) {
+        return nError;
     }
     unlink(m_strPartialPath.c_str());
     m_strPartialPath.clear();
@@ -121,34 +191,32 @@ void CTemporaryOutput::Discard() {
     }
 }
 
-std::string CTemporaryOutput::DescribeWriteError(int nError, const std::string& folder) {
+CRunReason CTemporaryOutput::DescribeWriteError(int nError, const std::string& folder) {
     switch (nError) {
     case ENOSPC:
     case EDQUOT:
-        return "the disk is full: no space left for the output in " + folder;
+        return {REASON_DISK_FULL, {folder}};
     case EFBIG: {
         // ffmpeg inherits our limit, so a limit set on the run, not the file system, is the
         // likelier cause; the user can only act on the one that is named.
         rlimit fileSize{};
         if (getrlimit(RLIMIT_FSIZE, &fileSize) == 0 && fileSize.rlim_cur != RLIM_INFINITY) {
-            return "the output reached the limit on file size of " +
-                   std::to_string(fileSize.rlim_cur) +
-                   " bytes that the conversion was started with (ulimit -f)";
+            return {REASON_FILE_SIZE_LIMIT, {std::to_string(fileSize.rlim_cur)}};
         }
-        return "the output grew larger than a file may be in " + folder;
+        return {REASON_FILE_TOO_LARGE, {folder}};
     }
     case EACCES:
     case EPERM:
     case EROFS:
-        return "the output folder " + folder + " cannot be written to (" + strerror(nError) + ")";
+        return {REASON_OUTPUT_FOLDER_NOT_WRITABLE, {folder, strerror(nError)}};
     case ENOENT:
     case ENOTDIR:
-        return "the output folder " + folder + " does not exist";
+        return {REASON_OUTPUT_FOLDER_MISSING, {folder}};
     case ENAMETOOLONG:
-        return "the output's name is too long for the file system of " + folder;
+        return {REASON_OUTPUT_NAME_REFUSED, {folder}};
     case EIO:
-        return "the disk holding " + folder + " reported an input/output error";
+        return {REASON_DISK_IO_ERROR, {folder}};
     default:
-        return "cannot write the output in " + folder + ": " + strerror(nError);
+        return {REASON_WRITE_FAILED, {folder, strerror(nError)}};
     }
 }

@@ -1,27 +1,23 @@
 #include "engine/convert_process.h"
 
-#include "engine/converter_result.h"
 #include "engine/posix_child_process.h"
 #include "platform/simple_logger.h"
 #include "platform/string_util.h"
-#include "protocol/converter_prefix.h"
+#include "protocol/converter_result.h"
+#include "protocol/status_line.h"
 
 #include <csignal>
 #include <system_error>
+#include <unistd.h>
 
 namespace {
 
 // One read fills at most this much, so a chunk with its NUL fits the read buffer.
 constexpr int kReadSize = 511;
 
-void Log(const std::string& text) {
-    CSimpleLogger::GetInstance()->Logger(text, LOG_LEVEL_INFO, false, false);
-}
-
-bool IsProgressLine(const std::string& lowered) {
-    return CStringUtil::IsStartWith(lowered, "frame=", false) ||
-           CStringUtil::IsStartWith(lowered, "size=", false);
-}
+// Runs are numbered in the order they are launched, so lines of runs side by side in one log
+// are told apart.
+std::atomic<int> g_nLastRun{0};
 
 // A status the converter never exits with by itself when it had no last word: a signal ended it.
 bool IsSignalStatus(int exitCode) {
@@ -46,22 +42,23 @@ int CConvertProcess::Launch(CConvertTask* task, std::vector<std::string> args,
     if (task == nullptr) {
         return -1;
     }
+    m_nRun = ++g_nLastRun;
     m_pTask = task;
     m_args = std::move(args);
+    if (!m_args.empty()) {
+        m_args.insert(m_args.begin() + 1, {"-result_fd", std::to_string(IChildProcess::RESULT_FD)});
+    }
     m_strCommandLine = std::move(commandText);
     m_pChild = m_childFactory();
     m_bStopRequested = false;
     m_bWorkerDone = false;
-    m_strPublishedPath.clear();
-    m_dSourceEnd = 0.0;
-    m_dSourceLength = 0.0;
-    m_nChosenCrf = -1;
-    m_strQualityChoice.clear();
     try {
         m_worker = std::thread([this] { Run(); });
     } catch (const std::system_error&) {
         Log("Error On CreateThread.");
-        Finish(EXIT_CODE_NOT_STARTED, "The conversion could not be started.");
+        Finish(EXIT_CODE_NOT_STARTED,
+               CRunOutcome::Ended(RUN_END_NOT_DONE,
+                                  {REASON_CONVERTER_NOT_STARTED, {"no thread to run it"}}));
         return -1;
     }
     return 0;
@@ -106,27 +103,20 @@ void CConvertProcess::ParseOutput(const char* chunk) {
 
 int CConvertProcess::Run() {
     m_splitter.Reset();
-    m_strLastErrorLine.clear();
-    m_bConverterSpokeLast = false;
+    m_results.Reset();
     if (!m_strCommandLine.empty()) {
         Log(m_strCommandLine);
     }
     const int started = m_pChild->Start(m_args);
-    if (started == IChildProcess::START_ERROR_OUTPUT_PIPE) {
-        Log("Error On CreatePipe Out.");
-        Finish(EXIT_CODE_NOT_STARTED, "The converter's output pipe could not be created.");
-        return -1;
-    }
-    if (started == IChildProcess::START_ERROR_INPUT_PIPE) {
-        Log("Error On CreatePipe In.");
-        Finish(EXIT_CODE_NOT_STARTED, "The converter's input pipe could not be created.");
-        return -2;
-    }
     if (started != 0) {
-        Log("Error On CreateProcess.");
+        const bool bPipe = started == IChildProcess::START_ERROR_OUTPUT_PIPE ||
+                           started == IChildProcess::START_ERROR_INPUT_PIPE;
+        Log(bPipe ? "Error On CreatePipe." : "Error On CreateProcess.");
         Finish(EXIT_CODE_NOT_STARTED,
-               "The converter could not be started: " + (m_args.empty() ? "" : m_args[0]));
-        return -3;
+               CRunOutcome::Ended(RUN_END_NOT_DONE,
+                                  {REASON_CONVERTER_NOT_STARTED,
+                                   {bPipe ? "its pipes could not be created" : m_args[0]}}));
+        return started;
     }
     if (m_bStopRequested) {
         m_pChild->Signal(SIGTERM);
@@ -139,23 +129,24 @@ int CConvertProcess::Run() {
         DrainOutput();
     }
     const int exitCode = m_pChild->Wait();
-    // Ended from outside without a word of its own: its last line would be ffmpeg's chatter.
-    if (IsSignalStatus(exitCode) && !m_bConverterSpokeLast && !m_bStopRequested) {
-        m_strLastErrorLine =
-            "the converter was ended by " + CConverterResult::DescribeSignal(exitCode - 128);
-    }
-    Finish(exitCode, m_strLastErrorLine);
+    m_results.Finish();
+    const CRunOutcome& said = m_results.GetOutcome();
+    Finish(exitCode, said.m_end != RUN_END_NONE ? said : Unsaid(exitCode));
     return 0;
 }
 
 void CConvertProcess::ReadOutput() {
     char buffer[kReadSize + 1];
     int n = 0;
-    while ((n = m_pChild->Read(buffer, kReadSize)) > 0) {
+    IChildProcess::Channel channel = IChildProcess::CHANNEL_OUTPUT;
+    while ((n = m_pChild->Read(buffer, kReadSize, channel)) > 0) {
+        if (channel == IChildProcess::CHANNEL_RESULT) {
+            m_results.Feed(std::string_view(buffer, static_cast<size_t>(n)));
+            continue;
+        }
         buffer[n] = '\0';
         ParseOutput(buffer);
     }
-    // Text the converter wrote last without a line end is often the reason it gave up.
     std::vector<std::string> lines;
     m_splitter.Flush(lines);
     ParseLines(lines);
@@ -163,7 +154,8 @@ void CConvertProcess::ReadOutput() {
 
 void CConvertProcess::DrainOutput() {
     char buffer[kReadSize];
-    while (m_pChild->Read(buffer, kReadSize) > 0) {
+    IChildProcess::Channel channel = IChildProcess::CHANNEL_OUTPUT;
+    while (m_pChild->Read(buffer, kReadSize, channel) > 0) {
     }
 }
 
@@ -171,15 +163,8 @@ void CConvertProcess::ParseLines(const std::vector<std::string>& lines) {
     std::string latestProgress;
     for (const auto& line : lines) {
         Log(line);
-        std::string lowered = CStringUtil::ToLower(line);
-        if (IsProgressLine(lowered)) {
+        if (std::string lowered = CStringUtil::ToLower(line); CStatusLine::IsStatusLine(lowered)) {
             latestProgress = std::move(lowered);
-        } else if (ParseResultLine(line)) {
-            continue;
-        } else if (const std::string text = CStringUtil::Trim(line); !text.empty()) {
-            m_bConverterSpokeLast = text.starts_with(CONVERTER_PREFIX);
-            m_strLastErrorLine =
-                m_bConverterSpokeLast ? text.substr(CONVERTER_PREFIX.size()) : text;
         }
     }
     if (!latestProgress.empty() && m_pTask != nullptr) {
@@ -187,42 +172,39 @@ void CConvertProcess::ParseLines(const std::vector<std::string>& lines) {
     }
 }
 
-// The converter's report of where its output went, how much of the source it read and which
-// quality it chose.
-bool CConvertProcess::ParseResultLine(const std::string& line) {
-    return CConverterResult::ParseOutputLine(line, m_strPublishedPath) ||
-           CConverterResult::ParseShortSourceLine(line, m_dSourceEnd, m_dSourceLength) ||
-           CConverterResult::ParseQualityLine(line, m_nChosenCrf, m_strQualityChoice) ||
-           CConverterResult::ParseQualityKeptLine(line, m_strQualityChoice);
+CRunOutcome CConvertProcess::Unsaid(int exitCode) {
+    // The converter said which file it wrote while it had one with a name; an unnamed one went
+    // with it.
+    if (const std::string& temporary = m_results.GetTemporaryPath(); !temporary.empty()) {
+        unlink(temporary.c_str());
+    }
+    const std::string signal =
+        CConverterResult::DescribeSignal(IsSignalStatus(exitCode) ? exitCode - 128 : SIGTERM);
+    if (m_bStopRequested) {
+        return CRunOutcome::Ended(RUN_END_STOPPED, {REASON_STOPPED, {signal}});
+    }
+    if (IsSignalStatus(exitCode)) {
+        return CRunOutcome::Ended(RUN_END_NOT_DONE, {REASON_CONVERTER_KILLED, {signal}});
+    }
+    return CRunOutcome::Ended(RUN_END_NOT_DONE,
+                              {REASON_CONVERTER_EXITED, {std::to_string(exitCode)}});
 }
 
-void CConvertProcess::Finish(int exitCode, const std::string& lastErrorLine) {
+void CConvertProcess::Finish(int exitCode, CRunOutcome outcome) {
+    Log(outcome.IsDone() ? "done: " + outcome.m_strOutputPath
+                         : "not done: " + outcome.m_reason.ToEnglish());
     // Written only here, before the finished flag, so the window may read them once it is set.
-    if (!m_strPublishedPath.empty()) {
-        m_pTask->m_strOutputPath = m_strPublishedPath;
-    }
-    m_pTask->m_dSourceEnd = m_dSourceEnd;
-    m_pTask->m_dSourceLength = m_dSourceLength;
-    m_pTask->m_nChosenCrf = m_nChosenCrf;
-    m_pTask->m_strQualityChoice = m_strQualityChoice;
-    m_pTask->SetLastErrorLine(lastErrorLine);
     m_pTask->m_nExitCode = exitCode;
-    CRunOutcome& outcome = m_pTask->m_outcome;
-    outcome.m_dSourceEnd = m_dSourceEnd;
-    outcome.m_dSourceLength = m_dSourceLength;
-    outcome.m_nChosenCrf = m_nChosenCrf;
-    outcome.m_strQualityChoice = m_strQualityChoice;
-    if (exitCode == 0 && !m_strPublishedPath.empty()) {
-        outcome.m_end = RUN_END_DONE;
-        outcome.m_strOutputPath = m_strPublishedPath;
-    } else {
-        outcome.m_end = m_bStopRequested ? RUN_END_STOPPED : RUN_END_NOT_DONE;
-        outcome.m_reason = {m_bStopRequested ? REASON_STOPPED : REASON_OTHER, {lastErrorLine}};
-    }
+    m_pTask->m_outcome = std::move(outcome);
     m_pTask->m_bFinished.store(true, std::memory_order_release);
     const std::lock_guard<std::mutex> guard(m_workerMutex);
     m_bWorkerDone = true;
     m_workerDone.notify_all();
+}
+
+void CConvertProcess::Log(const std::string& text) const {
+    CSimpleLogger::GetInstance()->Logger("[run " + std::to_string(m_nRun) + "] " + text,
+                                         LOG_LEVEL_INFO, false, false);
 }
 
 bool CConvertProcess::WaitForWorker(std::chrono::milliseconds timeout) {

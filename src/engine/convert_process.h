@@ -1,6 +1,8 @@
-// Runs the converter for one conversion on a worker thread: logs every line it writes, keeps the
-// media time of its latest status line and, at the end, its exit status in the task record.
-// The conversion controller owns one and launches every run through it.
+// Runs the converter for one conversion on a worker thread: logs every line it writes (each
+// marked with the run's number), keeps the media time of its latest status line, reads the
+// converter's result channel and, at the end, puts the outcome the converter said (or, when it
+// ended without a word, why not) and its exit status in the task record. The conversion
+// controller owns one and launches every run through it.
 #pragma once
 
 #include "configuration/profile_params.h"
@@ -8,6 +10,7 @@
 #include "engine/command_line.h"
 #include "engine/convert_task.h"
 #include "engine/output_line_splitter.h"
+#include "protocol/result_reader.h"
 
 #include <atomic>
 #include <chrono>
@@ -48,8 +51,9 @@ public:
     int Start(const std::string& source, std::string& destination, const CProfileParams& params,
               CConvertTask* task, const std::atomic<bool>* pStop = nullptr);
     // Stops the previous run, then runs args (args[0] = the converter's absolute path) for task
-    // on a new worker thread. commandText is the same command line as text, for the log.
-    // 0, or -1 when the worker cannot be started (the task then ends as failed).
+    // on a new worker thread, telling the converter where its result channel is (-result_fd).
+    // commandText is the same command line as text, for the log. 0, or -1 when the worker
+    // cannot be started (the task then ends as not done).
     int Launch(CConvertTask* task, std::vector<std::string> args, std::string commandText);
     // Asks the converter to end (SIGTERM to its process group) and returns at once, so the
     // window is idle while the converter closes its file; a watchdog sends SIGKILL when the
@@ -71,10 +75,14 @@ private:
     void ReadOutput();
     void DrainOutput();
     void ParseLines(const std::vector<std::string>& lines);
-    bool ParseResultLine(const std::string& line);
-    void Finish(int exitCode, const std::string& lastErrorLine);
+    // The outcome of a converter that ended without saying one: its named temporary file goes,
+    // and the reason is how it ended.
+    CRunOutcome Unsaid(int exitCode);
+    void Finish(int exitCode, CRunOutcome outcome);
+    void Log(const std::string& text) const;
     bool WaitForWorker(std::chrono::milliseconds timeout);
 
+    int m_nRun = 0; // the run's number in the log; written by Launch before the worker starts
     CConvertTask* m_pTask = nullptr;
     std::string m_strCommandLine;
     std::vector<std::string> m_args;
@@ -93,11 +101,5 @@ private:
 
     // Worker only while a run is going.
     COutputLineSplitter m_splitter;
-    std::string m_strLastErrorLine;
-    bool m_bConverterSpokeLast = false; // the last error line was the converter's own
-    std::string m_strPublishedPath;     // where the converter says its output went
-    double m_dSourceEnd = 0.0;          // a source that ended early: where, and its length
-    double m_dSourceLength = 0.0;
-    int m_nChosenCrf = -1; // the crf automatic quality chose, -1 when it did not run
-    std::string m_strQualityChoice;
+    CResultReader m_results;
 };

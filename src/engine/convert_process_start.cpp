@@ -2,11 +2,11 @@
 // record and build the command line, then hand it to the worker.
 #include "engine/command_line_builder.h"
 #include "engine/convert_process.h"
-#include "engine/quality_range.h"
 #include "engine/start_result.h"
 #include "media/media_info.h"
 #include "media/media_probe.h"
 #include "platform/string_util.h"
+#include "protocol/quality_range.h"
 
 // The probe's failures are the start's.
 static_assert(CMediaProbe::PROBE_STOPPED == START_STOPPED);
@@ -39,11 +39,9 @@ int CConvertProcess::Prepare(const std::string& source, std::string& destination
     task->m_dDuration = media.m_duration;
     task->m_dTime = 0.0;
     task->m_bFinished = false;
-    task->m_dSourceEnd = 0.0;
-    task->m_dSourceLength = 0.0;
+    task->m_outcome = CRunOutcome();
     command = CCommandLineBuilder().BuildCommandLine(media, destination, params);
-    // The record keeps the path the converter writes, after any renaming, so the end-of-run
-    // check looks at the new file and not at the one that caused the renaming.
+    // The path the converter writes, after any renaming; the outcome says where it went.
     task->m_strOutputPath = destination;
     return START_OK;
 }

@@ -17,31 +17,17 @@ public:
     // "time=" and the first "bitrate=", in plain seconds (10.00) or clock form (00:01:30.25).
     // Worker thread only.
     void ParseProgressLine(const std::string& line);
-    // 0..100; 100 only once the run has ended and its output file is readable.
+    // 0..100; 100 only once the run has ended done.
     int GetProgressPercent() const;
 
-    // The values below are written by the worker before it sets m_bFinished (release), so they
-    // may be read once m_bFinished reads true.
-    bool IsSucceeded() const;
-    const std::string& GetLastErrorLine() const { return m_strLastErrorLine; }
-    void SetLastErrorLine(const std::string& line) { m_strLastErrorLine = line; }
-
-    std::string m_strOutputPath; // the path the converter writes, after any renaming
+    // The path the converter is started to write, after any renaming at the start; where the
+    // output went in the end is the outcome's. Written by the controller before the worker runs.
+    std::string m_strOutputPath;
     double m_dDuration = 0.0;
-    // Where a source that ended before its stated length stopped, and that length; 0 when the
-    // source played to its end. Written by the worker before m_bFinished.
-    double m_dSourceEnd = 0.0;
-    double m_dSourceLength = 0.0;
-    // The crf automatic quality chose and the converter's words on it; -1 and empty when it did
-    // not run. Written by the worker before m_bFinished.
-    int m_nChosenCrf = -1;
-    std::string m_strQualityChoice;
-    // How the run ended, as the converter said. Written by the worker before m_bFinished.
+    // How the run ended, as the converter said: the one record of it. Written by the worker
+    // before it sets m_bFinished (release), so it may be read once m_bFinished reads true.
     CRunOutcome m_outcome;
     std::atomic<double> m_dTime{0.0};
     std::atomic<bool> m_bFinished{false};
     std::atomic<int> m_nExitCode{EXIT_CODE_UNKNOWN};
-
-private:
-    std::string m_strLastErrorLine;
 };

@@ -3,32 +3,23 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
-#include <spawn.h>
+#include <linux/close_range.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
-
 namespace {
+
+// The child's end of the exec report: a failed exec writes its errno there.
+constexpr int EXEC_FAILED_STATUS = 127;
 
 void CloseFd(int& fd) {
     if (fd >= 0) {
         close(fd);
         fd = -1;
     }
-}
-
-// Signals our own process may ignore or block must not carry over to the converter.
-void ResetSignals(posix_spawnattr_t& attr) {
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attr, &none);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    for (const int sig : {SIGPIPE, SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
-        sigaddset(&defaults, sig);
-    }
-    posix_spawnattr_setsigdefault(&attr, &defaults);
 }
 
 int DecodeStatus(const siginfo_t& info) {
@@ -38,6 +29,40 @@ int DecodeStatus(const siginfo_t& info) {
     return 128 + info.si_status;
 }
 
+// Between fork and exec: only calls that are safe in the child of a threaded process.
+[[noreturn]] void BecomeChild(char* const* argv, pid_t parent, int input, int output, int result,
+                              int execReport) {
+    // Its own process group (id = its pid), so a stop reaches the converter and its ffmpeg.
+    setpgid(0, 0);
+    // SIGKILL when the thread that started it ends, whatever ended it; asked before exec and
+    // checked against the parent's pid taken before the fork, so no death slips in between.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) {
+        _exit(EXEC_FAILED_STATUS);
+    }
+    // Signals our own process may ignore or block must not carry over to the converter.
+    for (const int sig : {SIGPIPE, SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGCHLD}) {
+        signal(sig, SIG_DFL);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    // The exec report's descriptor is above RESULT_FD, so these never land on it.
+    dup2(input, STDIN_FILENO);
+    dup2(output, STDOUT_FILENO);
+    dup2(output, STDERR_FILENO);
+    dup2(result, IChildProcess::RESULT_FD);
+    // dup2 onto itself keeps close-on-exec; the channel must reach the converter.
+    fcntl(IChildProcess::RESULT_FD, F_SETFD, 0);
+    // Whatever else this process has open without close-on-exec stays here.
+    syscall(SYS_close_range, IChildProcess::RESULT_FD + 1, ~0U, CLOSE_RANGE_CLOEXEC);
+    fcntl(execReport, F_SETFD, FD_CLOEXEC);
+    execv(argv[0], argv);
+    const int nError = errno;
+    [[maybe_unused]] const ssize_t n = write(execReport, &nError, sizeof nError);
+    _exit(EXEC_FAILED_STATUS);
+}
+
 } // namespace
 
 CPosixChildProcess::~CPosixChildProcess() {
@@ -45,33 +70,39 @@ CPosixChildProcess::~CPosixChildProcess() {
         kill(-m_pid, SIGKILL);
         waitpid(m_pid, nullptr, 0);
     }
-    CloseInputPipe();
-    CloseOutputPipe();
+    ClosePipes();
 }
 
 int CPosixChildProcess::Start(const std::vector<std::string>& args) {
     // O_CLOEXEC: no other child of ours, started by any thread, inherits these ends.
     int output[2];
+    int result[2];
     if (pipe2(output, O_CLOEXEC) != 0) {
         return START_ERROR_OUTPUT_PIPE;
     }
     m_nOutputRead = output[0];
     m_nOutputWrite = output[1];
+    if (pipe2(result, O_CLOEXEC) != 0) {
+        ClosePipes();
+        return START_ERROR_OUTPUT_PIPE;
+    }
+    m_nResultRead = result[0];
+    m_nResultWrite = result[1];
     int input[2];
     if (pipe2(input, O_CLOEXEC) != 0) {
-        CloseOutputPipe();
+        ClosePipes();
         return START_ERROR_INPUT_PIPE;
     }
     m_nInputRead = input[0];
     m_nInputWrite = input[1];
     if (Spawn(args) != 0) {
-        CloseInputPipe();
-        CloseOutputPipe();
+        ClosePipes();
         return START_ERROR_PROCESS;
     }
     // The converter holds these ends now; our copies would keep the output from ever ending.
     CloseFd(m_nInputRead);
     CloseFd(m_nOutputWrite);
+    CloseFd(m_nResultWrite);
     return 0;
 }
 
@@ -84,46 +115,75 @@ int CPosixChildProcess::Spawn(const std::vector<std::string>& args) {
         argv.push_back(const_cast<char*>(arg.c_str()));
     }
     argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, m_nInputRead, STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, m_nOutputWrite, STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, m_nOutputWrite, STDERR_FILENO);
-    // Whatever else this process has open without close-on-exec stays here.
-    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
-
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    // Its own process group (id = its pid), so a stop reaches the converter and its ffmpeg.
-    posix_spawnattr_setpgroup(&attr, 0);
-    ResetSignals(attr);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
-                                        POSIX_SPAWN_SETSIGDEF);
-
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, argv[0], &actions, &attr, argv.data(), environ);
-    posix_spawnattr_destroy(&attr);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
+    int execReport[2];
+    // Above the descriptors the child sets up, so that none of its dup2 calls replaces it.
+    if (pipe2(execReport, O_CLOEXEC) != 0) {
         return -1;
     }
-    const std::lock_guard<std::mutex> guard(m_pidMutex);
+    const int nReportWrite = fcntl(execReport[1], F_DUPFD_CLOEXEC, RESULT_FD + 1);
+    close(execReport[1]);
+    if (nReportWrite < 0) {
+        close(execReport[0]);
+        return -1;
+    }
+    const pid_t parent = getpid();
+    // Held across the fork, so Signal never sees a pid that is not yet in its own group.
+    std::unique_lock<std::mutex> guard(m_pidMutex);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        BecomeChild(argv.data(), parent, m_nInputRead, m_nOutputWrite, m_nResultWrite,
+                    nReportWrite);
+    }
+    close(nReportWrite);
+    if (pid < 0) {
+        close(execReport[0]);
+        return -1;
+    }
+    // Both sides set the group, so it is there before either goes on.
+    setpgid(pid, pid);
     m_pid = pid;
+    guard.unlock();
+    int nError = 0;
+    ssize_t nRead = 0;
+    do {
+        nRead = read(execReport[0], &nError, sizeof nError);
+    } while (nRead < 0 && errno == EINTR);
+    close(execReport[0]);
+    if (nRead == static_cast<ssize_t>(sizeof nError)) {
+        Wait();
+        return -1;
+    }
     return 0;
 }
 
-int CPosixChildProcess::Read(char* buffer, int size) {
-    if (m_nOutputRead < 0) {
-        return -1;
-    }
+int CPosixChildProcess::Read(char* buffer, int size, Channel& channel) {
     for (;;) {
-        const ssize_t n = read(m_nOutputRead, buffer, static_cast<size_t>(size));
-        if (n >= 0) {
-            return static_cast<int>(n);
+        pollfd fds[2] = {{m_nOutputRead, POLLIN, 0}, {m_nResultRead, POLLIN, 0}};
+        if (m_nOutputRead < 0 && m_nResultRead < 0) {
+            return 0;
         }
-        if (errno != EINTR) {
+        if (poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
             return -1;
+        }
+        // The result channel first: its records are few and the outcome must not wait.
+        for (const int nIndex : {1, 0}) {
+            if ((fds[nIndex].revents & (POLLIN | POLLHUP | POLLERR)) == 0) {
+                continue;
+            }
+            int& fd = nIndex == 0 ? m_nOutputRead : m_nResultRead;
+            const ssize_t n = read(fd, buffer, static_cast<size_t>(size));
+            if (n > 0) {
+                channel = nIndex == 0 ? CHANNEL_OUTPUT : CHANNEL_RESULT;
+                return static_cast<int>(n);
+            }
+            if (n == 0) {
+                CloseFd(fd);
+            } else if (errno != EINTR) {
+                return -1;
+            }
         }
     }
 }
@@ -154,17 +214,13 @@ int CPosixChildProcess::Wait() {
         waitpid(m_pid, nullptr, 0);
         m_pid = 0;
     }
-    CloseInputPipe();
-    CloseOutputPipe();
+    ClosePipes();
     return DecodeStatus(info);
 }
 
-void CPosixChildProcess::CloseInputPipe() {
-    CloseFd(m_nInputRead);
-    CloseFd(m_nInputWrite);
-}
-
-void CPosixChildProcess::CloseOutputPipe() {
-    CloseFd(m_nOutputRead);
-    CloseFd(m_nOutputWrite);
+void CPosixChildProcess::ClosePipes() {
+    for (int* fd : {&m_nOutputRead, &m_nOutputWrite, &m_nResultRead, &m_nResultWrite, &m_nInputRead,
+                    &m_nInputWrite}) {
+        CloseFd(*fd);
+    }
 }

@@ -87,6 +87,19 @@ const std::pair<int, const char*> kBuiltInTexts[] = {
     {10094, "The finished file failed its check: %s"},
     {10095, "The converter refused its command line: %s"},
     {10096, "%s"},
+    {10097, "The output %s is the source file itself."},
+    {10098, "The source %s is a playlist (%s); its entries are not followed."},
+    {10099, "FFmpeg (%s) could not be started: %s"},
+    {10100, "FFmpeg failed with exit status %s."},
+    {10101, "The output reached the limit on file size of %s bytes that the conversion was started "
+            "with (ulimit -f)."},
+    {10102, "The output grew larger than a file may be in %s."},
+    {10103, "The output's name is too long for the file system of %s."},
+    {10104, "The disk holding %s reported an input/output error."},
+    {10105, "No free name was found beside %s."},
+    {10106, "Auto quality's samples failed: %s"},
+    {10107, "The converter ended with exit status %s without saying how the run went; no output "
+            "was written."},
     {10057, "The file name \"%s\" is not valid UTF-8 text, so Brimvale cannot use it. Rename the "
             "file and try again."},
     // dialogs

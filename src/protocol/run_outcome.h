@@ -6,6 +6,7 @@
 #include "protocol/run_reason.h"
 
 #include <string>
+#include <utility>
 
 enum RunEnd { RUN_END_NONE = 0, RUN_END_DONE, RUN_END_NOT_DONE, RUN_END_STOPPED };
 
@@ -23,4 +24,11 @@ struct CRunOutcome {
     CRunReason m_qualityKept;
 
     bool IsDone() const { return m_end == RUN_END_DONE; }
+    // A run that ended not done or stopped, for reason.
+    static CRunOutcome Ended(RunEnd end, CRunReason reason) {
+        CRunOutcome outcome;
+        outcome.m_end = end;
+        outcome.m_reason = std::move(reason);
+        return outcome;
+    }
 };

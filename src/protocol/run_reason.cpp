@@ -34,7 +34,7 @@ std::string CRunReason::ToEnglish() const {
     case REASON_STOPPED:
         return "stopped by " + Value(0) + "; no output was written";
     case REASON_CONVERTER_KILLED:
-        return "the converter was ended by " + Value(0) + "; no output was written";
+        return "the converter was ended by " + Value(0);
     case REASON_FFMPEG_NOT_FOUND:
         return "ffmpeg not found (set BRIMVALE_FFMPEG or put ffmpeg on PATH)";
     case REASON_FFMPEG_FAILED:
@@ -55,7 +55,31 @@ std::string CRunReason::ToEnglish() const {
     case REASON_OUTPUT_INCOMPLETE:
         return "the output is incomplete: " + Value(0) + " of " + Value(1) +
                " bytes reached the disk";
+    case REASON_OUTPUT_IS_INPUT:
+        return "the output '" + Value(0) + "' is the input file";
+    case REASON_SOURCE_PLAYLIST:
+        return "the input '" + Value(0) + "' is a playlist (" + Value(1) +
+               "), whose entries are not followed";
+    case REASON_FFMPEG_NOT_STARTED:
+        return "cannot run " + Value(0) + ": " + Value(1);
+    case REASON_FFMPEG_EXIT_STATUS:
+        return "ffmpeg failed with exit status " + Value(0);
+    case REASON_FILE_SIZE_LIMIT:
+        return "the output reached the limit on file size of " + Value(0) +
+               " bytes that the conversion was started with (ulimit -f)";
+    case REASON_FILE_TOO_LARGE:
+        return "the output grew larger than a file may be in " + Value(0);
+    case REASON_OUTPUT_NAME_REFUSED:
+        return "the output's name is too long for the file system of " + Value(0);
+    case REASON_DISK_IO_ERROR:
+        return "the disk holding " + Value(0) + " reported an input/output error";
+    case REASON_NO_FREE_NAME:
+        return "no free name was found beside " + Value(0);
+    case REASON_CONVERTER_EXITED:
+        return "the converter ended with exit status " + Value(0) +
+               " without saying how the run went; no output was written";
     case REASON_OUTPUT_UNUSABLE:
+    case REASON_SAMPLES_FAILED:
     case REASON_BAD_ARGUMENTS:
     case REASON_OTHER:
         return Value(0);

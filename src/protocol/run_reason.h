@@ -36,6 +36,17 @@ enum ReasonCode {
     REASON_OUTPUT_INCOMPLETE = 30,          // written bytes, reported bytes
     REASON_OUTPUT_UNUSABLE = 31,            // detail: the finished file failed its check
     REASON_BAD_ARGUMENTS = 32,              // detail: the converter refused its command line
+    REASON_OUTPUT_IS_INPUT = 33,            // path: the output names the input file
+    REASON_SOURCE_PLAYLIST = 34,            // path, format: a playlist, whose entries are not read
+    REASON_FFMPEG_NOT_STARTED = 35,         // program, error: ffmpeg could not be run
+    REASON_FFMPEG_EXIT_STATUS = 36,         // status: ffmpeg failed without a word of why
+    REASON_FILE_SIZE_LIMIT = 37,            // bytes: the run's limit on file size (ulimit -f)
+    REASON_FILE_TOO_LARGE = 38,             // folder: larger than a file there may be
+    REASON_OUTPUT_NAME_REFUSED = 39,        // folder: the file system refused the name's length
+    REASON_DISK_IO_ERROR = 40,              // folder: the disk reported an input/output error
+    REASON_NO_FREE_NAME = 41,               // path: every free name beside it was taken
+    REASON_SAMPLES_FAILED = 42,             // detail: automatic quality's samples failed
+    REASON_CONVERTER_EXITED = 43,           // status: the converter ended without saying how
     REASON_OTHER = 99 // detail: words that fit no code above, shown as they are
 };
 

@@ -234,6 +234,17 @@ private:
         IDS_REASON_OUTPUT_UNUSABLE = 10094,
         IDS_REASON_BAD_ARGUMENTS = 10095,
         IDS_REASON_OTHER = 10096,
+        IDS_REASON_OUTPUT_IS_INPUT = 10097,
+        IDS_REASON_SOURCE_PLAYLIST = 10098,
+        IDS_REASON_FFMPEG_NOT_STARTED = 10099,
+        IDS_REASON_FFMPEG_EXIT_STATUS = 10100,
+        IDS_REASON_FILE_SIZE_LIMIT = 10101,
+        IDS_REASON_FILE_TOO_LARGE = 10102,
+        IDS_REASON_OUTPUT_NAME_REFUSED = 10103,
+        IDS_REASON_DISK_IO_ERROR = 10104,
+        IDS_REASON_NO_FREE_NAME = 10105,
+        IDS_REASON_SAMPLES_FAILED = 10106,
+        IDS_REASON_CONVERTER_EXITED = 10107,
     };
 
     void CreateControls();
@@ -284,7 +295,8 @@ private:
     // One slot: the files run one after another. Made with the window, ended before the
     // catalogue and the language pack are released.
     std::unique_ptr<CConversionQueue> m_pQueue = std::make_unique<CConversionQueue>(1);
-    // When Convert started the latest run: the second click of a double-click is no Stop.
+    // When the Convert button last started a run: the second click of a double-click is no Stop. A
+    // drop starts no click, so a Stop right after one counts.
     std::chrono::steady_clock::time_point m_startClicked;
     size_t m_nShownItem = SIZE_MAX;  // the queue's file the boxes show
     std::string m_strAcceptedSource; // the source the boxes were last prepared for

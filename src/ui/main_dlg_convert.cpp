@@ -44,6 +44,7 @@ void CMainDlg::OnConvert() {
         return;
     }
     m_pQueue->Clear();
+    m_startClicked = std::chrono::steady_clock::now();
     QueueJobs({CBatchJob{m_pSourceEdit->text().toStdString(), m_pOutputEdit->text().toStdString()}},
               {});
 }
@@ -54,7 +55,6 @@ void CMainDlg::QueueJobs(const std::vector<CBatchJob>& jobs,
         // Read while the boxes can still be read: SetRunning turns them off.
         m_pQueue->SetProfile(GetProfileName());
         m_pQueue->SetQuality(GetQualityChoice());
-        m_startClicked = std::chrono::steady_clock::now();
         m_nShownItem = SIZE_MAX;
         m_pProgress->setValue(0);
     }
@@ -299,6 +299,39 @@ std::string CMainDlg::ReasonText(const CRunReason& reason) const {
         break;
     case REASON_BAD_ARGUMENTS:
         nTextId = IDS_REASON_BAD_ARGUMENTS;
+        break;
+    case REASON_OUTPUT_IS_INPUT:
+        nTextId = IDS_REASON_OUTPUT_IS_INPUT;
+        break;
+    case REASON_SOURCE_PLAYLIST:
+        nTextId = IDS_REASON_SOURCE_PLAYLIST;
+        break;
+    case REASON_FFMPEG_NOT_STARTED:
+        nTextId = IDS_REASON_FFMPEG_NOT_STARTED;
+        break;
+    case REASON_FFMPEG_EXIT_STATUS:
+        nTextId = IDS_REASON_FFMPEG_EXIT_STATUS;
+        break;
+    case REASON_FILE_SIZE_LIMIT:
+        nTextId = IDS_REASON_FILE_SIZE_LIMIT;
+        break;
+    case REASON_FILE_TOO_LARGE:
+        nTextId = IDS_REASON_FILE_TOO_LARGE;
+        break;
+    case REASON_OUTPUT_NAME_REFUSED:
+        nTextId = IDS_REASON_OUTPUT_NAME_REFUSED;
+        break;
+    case REASON_DISK_IO_ERROR:
+        nTextId = IDS_REASON_DISK_IO_ERROR;
+        break;
+    case REASON_NO_FREE_NAME:
+        nTextId = IDS_REASON_NO_FREE_NAME;
+        break;
+    case REASON_SAMPLES_FAILED:
+        nTextId = IDS_REASON_SAMPLES_FAILED;
+        break;
+    case REASON_CONVERTER_EXITED:
+        nTextId = IDS_REASON_CONVERTER_EXITED;
         break;
     case REASON_OTHER:
         break;

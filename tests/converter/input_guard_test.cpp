@@ -25,11 +25,12 @@ TEST_P(InputGuardFormatTest, RefusesInputsThatNameOtherFiles) {
     CInputGuard guard;
     const int nResult = guard.Check({input}, dir.File("out.mp4"));
     if (std::string(GetParam().format).empty()) {
-        EXPECT_EQ(nResult, CInputGuard::INPUT_OK) << guard.GetError();
+        EXPECT_EQ(nResult, CInputGuard::INPUT_OK) << guard.GetError().ToEnglish();
     } else {
         EXPECT_EQ(nResult, CInputGuard::INPUT_REFUSED);
-        EXPECT_EQ(guard.GetError(), "the input '" + input + "' is a playlist (" +
-                                        GetParam().format + "), whose entries are not followed");
+        EXPECT_EQ(guard.GetError().ToEnglish(), "the input '" + input + "' is a playlist (" +
+                                                    GetParam().format +
+                                                    "), whose entries are not followed");
     }
 }
 
@@ -57,7 +58,7 @@ TEST(InputGuardTest, LetsMediaAndMissingFilesThrough) {
     CInputGuard guard;
     EXPECT_EQ(guard.Check({media, dir.File("missing.mp4")}, dir.File("out.mp4")),
               CInputGuard::INPUT_OK)
-        << guard.GetError();
+        << guard.GetError().ToEnglish();
 }
 
 TEST(InputGuardTest, RefusesTheOutputAsInputWhateverItsSpelling) {
@@ -67,7 +68,7 @@ TEST(InputGuardTest, RefusesTheOutputAsInputWhateverItsSpelling) {
     const std::string sameFile = dir.Path() + "/./clip.mp4";
     CInputGuard guard;
     EXPECT_EQ(guard.Check({media}, sameFile), CInputGuard::INPUT_REFUSED);
-    EXPECT_EQ(guard.GetError(), "the output '" + sameFile + "' is the input file");
+    EXPECT_EQ(guard.GetError().ToEnglish(), "the output '" + sameFile + "' is the input file");
 }
 
 } // namespace

@@ -1,11 +1,11 @@
 // Automatic quality end to end: convert -auto_quality with the real ffmpeg on small lavfi
 // sources, its samples in a private folder under $TMPDIR.
-#include "engine/converter_result.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -18,16 +18,11 @@ using testsupport::TempDir;
 
 const std::string CONVERT = BRIMVALE_CONVERT;
 
-// The crf convert reports, -1 when it reports none.
+// The crf convert reports to people, -1 when it reports none.
 int ChosenCrf(const std::string& output) {
-    int nCrf = -1;
-    std::string text;
-    size_t start = 0;
-    for (size_t end = output.find('\n'); end != std::string::npos;
-         start = end + 1, end = output.find('\n', start)) {
-        CConverterResult::ParseQualityLine(output.substr(start, end - start), nCrf, text);
-    }
-    return nCrf;
+    const std::string words = "\nconvert: auto quality chose crf ";
+    const size_t at = ("\n" + output).rfind(words);
+    return at == std::string::npos ? -1 : std::atoi(output.c_str() + at + words.size() - 1);
 }
 
 class QualitySamplerTest : public testing::Test {

@@ -54,7 +54,8 @@ TEST_F(ConvertController, VideoOnlyAndPictureProfilesNeedNoParticularStream) {
                                          "MP4 H.264 video only (no sound)", 1),
               0);
     ASSERT_TRUE(WaitUntilFinished(*controller.GetTask()));
-    EXPECT_TRUE(controller.GetTask()->IsSucceeded()) << controller.GetTask()->GetLastErrorLine();
+    EXPECT_TRUE(controller.GetTask()->m_outcome.IsDone())
+        << controller.GetTask()->m_outcome.m_reason.ToEnglish();
 }
 
 // Without its options a run would write whatever ffmpeg makes of the name: it is refused.
@@ -100,17 +101,17 @@ TEST_F(ConvertController, AutomaticQualityReportsTheCrfItChose) {
                   START_OK);
         const CConvertTask& task = *controller.GetTask();
         ASSERT_TRUE(WaitUntilFinished(task));
-        EXPECT_TRUE(task.IsSucceeded()) << task.GetLastErrorLine();
+        EXPECT_TRUE(task.m_outcome.IsDone()) << task.m_outcome.m_reason.ToEnglish();
         if (quality == QUALITY_AUTO) {
-            EXPECT_GE(task.m_nChosenCrf, 0);
-            EXPECT_LE(task.m_nChosenCrf, 51);
-            EXPECT_TRUE(task.m_strQualityChoice.starts_with("auto quality chose crf"))
-                << task.m_strQualityChoice;
+            EXPECT_GE(task.m_outcome.m_nChosenCrf, 0);
+            EXPECT_LE(task.m_outcome.m_nChosenCrf, 51);
+            EXPECT_TRUE(task.m_outcome.m_strQualityChoice.starts_with("auto quality chose crf"))
+                << task.m_outcome.m_strQualityChoice;
         } else {
-            EXPECT_EQ(task.m_nChosenCrf, -1);
-            EXPECT_EQ(task.m_strQualityChoice, "");
+            EXPECT_EQ(task.m_outcome.m_nChosenCrf, -1);
+            EXPECT_EQ(task.m_outcome.m_strQualityChoice, "");
         }
-        std::filesystem::remove(task.m_strOutputPath);
+        std::filesystem::remove(task.m_outcome.m_strOutputPath);
     }
 }
 
@@ -123,8 +124,8 @@ TEST_F(ConvertController, RenamesInsteadOfOverwritingAndWatchesTheNewFile) {
     EXPECT_EQ(destination, m_media.File("clip_converted.mp4"));
     // The record may change to where the output went once the run ends, so it is read after.
     ASSERT_TRUE(WaitUntilFinished(*controller.GetTask()));
-    EXPECT_EQ(controller.GetTask()->m_strOutputPath, destination);
-    EXPECT_TRUE(controller.GetTask()->IsSucceeded());
+    EXPECT_EQ(controller.GetTask()->m_outcome.m_strOutputPath, destination);
+    EXPECT_TRUE(controller.GetTask()->m_outcome.IsDone());
     EXPECT_EQ(testsupport::ReadTextFile(taken), "keep me");
 }
 
@@ -134,9 +135,9 @@ TEST_F(ConvertController, AFailedRunIsNotASuccess) {
     std::string destination = m_media.File("no-such-folder/clip.mp4");
     ASSERT_EQ(controller.StartConversion(m_media.File("clip.mkv"), destination, "MP4 H.264", 1), 0);
     ASSERT_TRUE(WaitUntilFinished(*controller.GetTask()));
-    EXPECT_FALSE(controller.GetTask()->IsSucceeded());
+    EXPECT_FALSE(controller.GetTask()->m_outcome.IsDone());
     EXPECT_NE(controller.GetTask()->m_nExitCode, 0);
-    EXPECT_FALSE(controller.GetTask()->GetLastErrorLine().empty());
+    EXPECT_FALSE(controller.GetTask()->m_outcome.m_reason.ToEnglish().empty());
 }
 
 class ConvertControllerLongRun : public EngineAppTest {
@@ -180,7 +181,7 @@ TEST_F(ConvertControllerLongRun, StopEndsTheConverterLeavesNoFileAndAllowsANewSt
         std::chrono::seconds(7)));
     ASSERT_TRUE(testsupport::WaitUntil([&] { return controller.GetTask()->m_bFinished.load(); },
                                        std::chrono::seconds(7)));
-    EXPECT_FALSE(controller.GetTask()->IsSucceeded());
+    EXPECT_FALSE(controller.GetTask()->m_outcome.IsDone());
     EXPECT_EQ(testsupport::FileNamesIn(m_media.Path()), std::set<std::string>{"long.mkv"});
 
     std::string destination = m_media.File("again.mp4");
@@ -188,7 +189,7 @@ TEST_F(ConvertControllerLongRun, StopEndsTheConverterLeavesNoFileAndAllowsANewSt
     ASSERT_EQ(controller.StartConversion(m_media.File("short.mkv"), destination, "MP4 H.264", 1),
               0);
     ASSERT_TRUE(WaitUntilFinished(*controller.GetTask()));
-    EXPECT_TRUE(controller.GetTask()->IsSucceeded());
+    EXPECT_TRUE(controller.GetTask()->m_outcome.IsDone());
 }
 
 TEST_F(ConvertControllerLongRun, ANewStartEndsTheRunStillGoing) {

@@ -35,6 +35,13 @@ bool IsProcessGone(pid_t pid) {
     return kill(pid, 0) != 0 && errno == ESRCH;
 }
 
+// Whether pid is stopped (SIGSTOP has taken effect).
+bool IsProcessStopped(pid_t pid) {
+    const std::string stat = testsupport::ReadTextFile("/proc/" + std::to_string(pid) + "/stat");
+    const size_t nState = stat.rfind(") ");
+    return nState != std::string::npos && stat[nState + 2] == 'T';
+}
+
 // Each test logs into a folder of its own, so its log holds only its own run.
 class ConvertProcessTest : public testing::Test {
 protected:
@@ -143,42 +150,54 @@ struct EndCase {
 
 class ConvertProcessEnd : public ConvertProcessTest, public testing::WithParamInterface<EndCase> {};
 
-TEST_P(ConvertProcessEnd, RecordsHowTheConverterEnded) {
+// The outcome is what the converter said on its result channel, never what its output or the
+// file system seem to say.
+TEST_P(ConvertProcessEnd, RecordsHowTheConverterSaidItEnded) {
     std::vector<std::string> args = GetParam().args;
     for (auto& arg : args) {
-        if (arg == "@OUT") {
-            arg = m_task.m_strOutputPath;
+        for (size_t at = arg.find("@OUT"); at != std::string::npos; at = arg.find("@OUT")) {
+            arg.replace(at, 4, m_task.m_strOutputPath);
         }
     }
     CConvertProcess process;
     ASSERT_EQ(process.Launch(&m_task, Fake(args), "convert"), 0);
     ASSERT_TRUE(WaitFinished(m_task));
     EXPECT_EQ(m_task.m_nExitCode, GetParam().exitCode);
-    EXPECT_EQ(m_task.IsSucceeded(), GetParam().succeeded);
-    EXPECT_EQ(m_task.GetLastErrorLine(), GetParam().lastErrorLine);
+    EXPECT_EQ(m_task.m_outcome.IsDone(), GetParam().succeeded);
+    EXPECT_EQ(m_task.m_outcome.IsDone(), GetParam().succeeded);
+    EXPECT_EQ(m_task.GetProgressPercent() == 100, GetParam().succeeded);
+    EXPECT_EQ(m_task.m_outcome.m_reason.ToEnglish(), GetParam().lastErrorLine);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ConvertProcessEnd,
     testing::Values(
-        EndCase{"Success",
-                {"--write-file", "@OUT", "--chunk", "frame= 1 time=1.00 bitrate=1k\\r"},
+        EndCase{"Done",
+                {"--write-file", "@OUT", "--chunk", "frame= 1 time=1.00 bitrate=1k\\r", "--result",
+                 "done @OUT\\n"},
                 0,
                 true,
                 ""},
-        EndCase{
-            "ExitZeroWithoutOutput", {"--chunk", "frame= 1 time=1.00 bitrate=1k\\r"}, 0, false, ""},
-        EndCase{"FailureKeepsTheLastErrorLine",
-                {"--write-file", "@OUT", "--chunk", "Input #0, avi\\n", "--chunk",
-                 "Unknown encoder 'libfoo'\\r\\n", "--chunk", "frame= 1 time=1.00 bitrate=1k\\r",
-                 "--chunk", "   \\r\\n", "--exit", "1"},
-                1,
+        // A file in place and exit 0 are no outcome: only the converter's word is.
+        EndCase{"ExitZeroWithoutAWord",
+                {"--write-file", "@OUT", "--chunk", "frame= 1 time=1.00 bitrate=1k\\r"},
+                0,
                 false,
-                "Unknown encoder 'libfoo'"},
-        EndCase{"TheConvertersOwnReasonIsGivenWithoutItsName",
+                "the converter ended with exit status 0 without saying how the run went; no "
+                "output was written"},
+        // What ffmpeg prints on the shared output can never pose as a result.
+        EndCase{"LinesOnTheOutputAreNoResult",
+                {"--write-file", "@OUT", "--chunk",
+                 "convert-output: @OUT\\nconvert-short-source: 0.500 7200.000\\ndone @OUT\\n",
+                 "--exit", "0"},
+                0,
+                false,
+                "the converter ended with exit status 0 without saying how the run went; no "
+                "output was written"},
+        EndCase{"TheConvertersReasonIsTheRunsReason",
                 {"--chunk", "Conversion failed!\n", "--chunk",
-                 "convert: the disk is full: no space left for the output in /videos\n", "--exit",
-                 "1"},
+                 "convert: the disk is full: no space left for the output in /videos\n", "--result",
+                 "not-done 28 /videos\\n", "--exit", "1"},
                 1,
                 false,
                 "the disk is full: no space left for the output in /videos"},
@@ -188,54 +207,101 @@ INSTANTIATE_TEST_SUITE_P(
                 137,
                 false,
                 "the converter was ended by SIGKILL (signal 9)"},
-        EndCase{"AStopTheConverterReportsKeepsItsWords",
-                {"--chunk", "convert: stopped by SIGTERM (signal 15); no output was written\n",
-                 "--exit", "143"},
+        EndCase{"AStopTheConverterReportsIsAStop",
+                {"--result", "stopped 15\\n", "--exit", "143"},
                 143,
                 false,
                 "stopped by SIGTERM (signal 15); no output was written"},
-        // Automatic quality's report is no reason, even as the converter's last words.
-        EndCase{"TheQualityChoiceIsNoReason",
-                {"--chunk",
-                 "convert: auto quality chose crf 31 (SSIM 0.9870 at crf 28; 1 sample of 1.0 s, "
-                 "0.4 s of sampling)\n",
-                 "--exit", "1"},
-                1,
-                false,
-                ""},
-        EndCase{"LastTextWithoutLineEndIsKept",
-                {"--chunk", "Input #0\\n", "--chunk", "fatal: no line end", "--exit", "2"},
+        // Automatic quality's report is no outcome, even as the converter's last record.
+        EndCase{
+            "TheQualityChoiceIsNoOutcome",
+            {"--result", "quality-chose 31 auto%20quality%20chose%20crf%2031\\n", "--exit", "1"},
+            1,
+            false,
+            "the converter ended with exit status 1 without saying how the run went; no "
+            "output was written"},
+        EndCase{"ALastRecordWithoutLineEndCounts",
+                {"--result", "not-done 99 fatal:%20no%20line%20end", "--exit", "2"},
                 2,
                 false,
                 "fatal: no line end"},
         // ffmpeg reads 'q' from its input: it must be a pipe that stays open, not /dev/null.
-        EndCase{"InputIsAnOpenPipe", {"--check-stdin"}, 0, false, ""},
-        EndCase{"NoOtherPipeIsInherited", {"--check-fds"}, 0, false, ""}),
+        EndCase{"InputIsAnOpenPipe", {"--check-stdin", "--result", "done @OUT\\n"}, 0, true, ""},
+        EndCase{
+            "NoOtherPipeIsInherited", {"--check-fds", "--result", "done @OUT\\n"}, 0, true, ""}),
     [](const testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
 
-// The converter's result lines move the record to where the output went and tell of a source
-// that ended early; they are not reasons.
-TEST_F(ConvertProcessTest, TheConvertersResultLinesFillTheRecord) {
+// The converter's records move the record to where the output went, tell of a source that
+// ended early and of the quality chosen; none of them is a reason.
+TEST_F(ConvertProcessTest, TheConvertersRecordsFillTheRecord) {
     const std::string published = m_dir.File("out 100%\r(1).mp4");
     CConvertProcess process;
     ASSERT_EQ(process.Launch(&m_task,
-                             Fake({"--write-file", published, "--chunk",
-                                   "convert: auto quality chose crf 31 (SSIM 0.9870 at crf 28; 1 "
-                                   "sample of 1.0 s, 0.4 s of sampling)\n",
-                                   "--chunk", "convert-short-source: 6.900 20.000\n", "--chunk",
-                                   "convert-output: " + m_dir.File("out 100%25%0D(1).mp4") + "\n"}),
+                             Fake({"--write-file", published, "--result",
+                                   "quality-chose 31 auto%20quality%20chose%20crf%2031%20(SSIM%"
+                                   "200.9870)\n",
+                                   "--result", "short-source 6.900 20.000\n", "--result",
+                                   "done " + m_dir.File("out%20100%25%0D(1).mp4") + "\n"}),
                              "convert"),
               0);
     ASSERT_TRUE(WaitFinished(m_task));
-    EXPECT_EQ(m_task.m_strOutputPath, published);
-    EXPECT_TRUE(m_task.IsSucceeded());
-    EXPECT_DOUBLE_EQ(m_task.m_dSourceEnd, 6.9);
-    EXPECT_DOUBLE_EQ(m_task.m_dSourceLength, 20.0);
-    EXPECT_EQ(m_task.m_nChosenCrf, 31);
-    EXPECT_EQ(m_task.m_strQualityChoice,
-              "auto quality chose crf 31 (SSIM 0.9870 at crf 28; 1 sample of 1.0 s, 0.4 s of "
-              "sampling)");
-    EXPECT_EQ(m_task.GetLastErrorLine(), "");
+    EXPECT_EQ(m_task.m_outcome.m_strOutputPath, published);
+    EXPECT_EQ(m_task.m_outcome.m_strOutputPath, published);
+    EXPECT_TRUE(m_task.m_outcome.IsDone());
+    EXPECT_DOUBLE_EQ(m_task.m_outcome.m_dSourceEnd, 6.9);
+    EXPECT_DOUBLE_EQ(m_task.m_outcome.m_dSourceLength, 20.0);
+    EXPECT_EQ(m_task.m_outcome.m_nChosenCrf, 31);
+    EXPECT_EQ(m_task.m_outcome.m_strQualityChoice, "auto quality chose crf 31 (SSIM 0.9870)");
+    EXPECT_EQ(m_task.m_outcome.m_reason.ToEnglish(), "");
+}
+
+// A record of any length passes the runner whole, unlike the output lines it cuts at 510 bytes.
+TEST_F(ConvertProcessTest, ARecordOfFourKibibytesArrivesWhole) {
+    const std::string out = m_dir.File("out.mp4");
+    CConvertProcess process;
+    ASSERT_EQ(process.Launch(&m_task, Fake({"--write-file", out, "--result-size", "4096", out}),
+                             "convert"),
+              0);
+    ASSERT_TRUE(WaitFinished(m_task));
+    ASSERT_TRUE(m_task.m_outcome.IsDone()) << m_task.m_outcome.m_reason.ToEnglish();
+    EXPECT_GE(m_task.m_outcome.m_strOutputPath.size(), 4088u);
+    EXPECT_TRUE(std::filesystem::equivalent(m_task.m_outcome.m_strOutputPath, out))
+        << m_task.m_outcome.m_strOutputPath;
+}
+
+// The named temporary file of a converter that ended without a word goes: killed outright, or
+// stopped (SIGSTOP) so that only the watchdog's SIGKILL ends it.
+TEST_F(ConvertProcessTest, TheNamedTemporaryOfAConverterThatEndedSilentlyIsRemoved) {
+    const std::string partial = m_dir.File(".out.partial-1.mp4");
+    {
+        CConvertProcess process;
+        ASSERT_EQ(process.Launch(&m_task,
+                                 Fake({"--write-file", partial, "--result",
+                                       "temporary " + partial + "\n", "--exit", "137"}),
+                                 "convert"),
+                  0);
+        ASSERT_TRUE(WaitFinished(m_task));
+        EXPECT_FALSE(std::filesystem::exists(partial));
+        EXPECT_EQ(m_task.m_outcome.m_reason.m_code, REASON_CONVERTER_KILLED);
+    }
+    CConvertTask stopped;
+    const std::string pidFile = m_dir.File("pid");
+    CConvertProcess process;
+    process.SetStopGracePeriod(200ms);
+    ASSERT_EQ(
+        process.Launch(&stopped,
+                       Fake({"--write-file", partial, "--result", "temporary " + partial + "\n",
+                             "--pid-file", pidFile, "--sleep", kForever}),
+                       "convert"),
+        0);
+    const pid_t pid = WaitForPid(pidFile);
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(kill(pid, SIGSTOP), 0);
+    ASSERT_TRUE(WaitUntil([&] { return IsProcessStopped(pid); }));
+    process.Stop();
+    EXPECT_EQ(stopped.m_nExitCode, 128 + SIGKILL);
+    EXPECT_EQ(stopped.m_outcome.m_end, RUN_END_STOPPED);
+    EXPECT_FALSE(std::filesystem::exists(partial));
 }
 
 TEST_F(ConvertProcessTest, LogsTheCommandAndEveryLine) {
@@ -260,8 +326,9 @@ TEST_F(ConvertProcessTest, MissingConverterEndsTheRunAsFailed) {
               0);
     ASSERT_TRUE(WaitFinished(m_task));
     EXPECT_EQ(m_task.m_nExitCode, CConvertProcess::EXIT_CODE_NOT_STARTED);
-    EXPECT_FALSE(m_task.IsSucceeded());
-    EXPECT_NE(m_task.GetLastErrorLine().find("no-such-convert"), std::string::npos);
+    EXPECT_FALSE(m_task.m_outcome.IsDone());
+    EXPECT_EQ(m_task.m_outcome.m_reason.m_code, REASON_CONVERTER_NOT_STARTED);
+    EXPECT_NE(m_task.m_outcome.m_reason.ToEnglish().find("no-such-convert"), std::string::npos);
     process.Stop();
     EXPECT_NE(LogText().find("Error On CreateProcess."), std::string::npos);
 }
@@ -330,14 +397,17 @@ TEST_F(ConvertProcessTest, SecondLaunchStopsTheFirstRun) {
 
     CConvertTask second;
     second.m_strOutputPath = m_dir.File("second.mp4");
-    ASSERT_EQ(process.Launch(&second, Fake({"--write-file", second.m_strOutputPath}), "convert"),
+    ASSERT_EQ(process.Launch(&second,
+                             Fake({"--write-file", second.m_strOutputPath, "--result",
+                                   "done " + second.m_strOutputPath + "\n"}),
+                             "convert"),
               0);
     EXPECT_TRUE(m_task.m_bFinished);
     EXPECT_EQ(m_task.m_nExitCode, 128 + SIGTERM);
     EXPECT_TRUE(IsProcessGone(pid));
 
     ASSERT_TRUE(WaitFinished(second));
-    EXPECT_TRUE(second.IsSucceeded());
+    EXPECT_TRUE(second.m_outcome.IsDone());
 }
 
 TEST_F(ConvertProcessTest, DestructionMidRunEndsTheConverter) {

@@ -74,23 +74,27 @@ INSTANTIATE_TEST_SUITE_P(Table, ConvertTaskPercent,
                                          PercentCase{0, 3, 99}, PercentCase{-5, 3, 0},
                                          PercentCase{9.5, -1, 0}));
 
-TEST(ConvertTask, EndedRunIsCompleteOnlyWithAReadableOutput) {
+// Only the converter's word makes a run complete: a file at the output's path and exit 0 do not.
+TEST(ConvertTask, EndedRunIsCompleteOnlyWhenTheConverterSaidDone) {
     testsupport::TempDir dir;
     CConvertTask task;
     task.m_dDuration = 9.5;
     task.m_dTime = 2.5;
     task.m_strOutputPath = dir.File("out.mp4");
+    testsupport::WriteTextFile(task.m_strOutputPath, "data");
     task.m_nExitCode = 0;
     task.m_bFinished = true;
     EXPECT_EQ(task.GetProgressPercent(), 25);
-    EXPECT_FALSE(task.IsSucceeded());
+    EXPECT_FALSE(task.m_outcome.IsDone());
 
-    testsupport::WriteTextFile(task.m_strOutputPath, "data");
+    task.m_outcome.m_end = RUN_END_DONE;
+    task.m_outcome.m_strOutputPath = dir.File("elsewhere.mp4");
     EXPECT_EQ(task.GetProgressPercent(), 100);
-    EXPECT_TRUE(task.IsSucceeded());
+    EXPECT_TRUE(task.m_outcome.IsDone());
 
-    task.m_nExitCode = 1;
-    EXPECT_FALSE(task.IsSucceeded());
+    task.m_outcome = CRunOutcome::Ended(RUN_END_STOPPED, {REASON_STOPPED, {"SIGTERM"}});
+    EXPECT_EQ(task.GetProgressPercent(), 25);
+    EXPECT_FALSE(task.m_outcome.IsDone());
 }
 
 } // namespace

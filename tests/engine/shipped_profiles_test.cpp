@@ -57,7 +57,7 @@ TEST_P(ShippedProfile, ConvertsASampleIntoWhatItPromises) {
     ASSERT_EQ(controller.StartConversion(source, destination, title, 1), 0);
     CConvertTask* task = controller.GetTask();
     ASSERT_TRUE(WaitUntilFinished(*task));
-    ASSERT_TRUE(task->IsSucceeded()) << task->GetLastErrorLine();
+    ASSERT_TRUE(task->m_outcome.IsDone()) << task->m_outcome.m_reason.ToEnglish();
     EXPECT_EQ(task->GetProgressPercent(), 100);
 
     CMediaInfo output;
@@ -110,8 +110,8 @@ TEST_F(DefaultProfileSound, FollowsTheSourceUpToStereoAt48kHz) {
         std::string destination = m_media.File(name + ".mp4");
         ASSERT_EQ(controller.StartConversion(source, destination, "MP4 H.264", 1), 0);
         ASSERT_TRUE(WaitUntilFinished(*controller.GetTask()));
-        ASSERT_TRUE(controller.GetTask()->IsSucceeded())
-            << controller.GetTask()->GetLastErrorLine();
+        ASSERT_TRUE(controller.GetTask()->m_outcome.IsDone())
+            << controller.GetTask()->m_outcome.m_reason.ToEnglish();
 
         const testsupport::RunResult probe = testsupport::Run(
             {"ffprobe", "-v", "error", "-select_streams", "a", "-show_entries",

@@ -1,13 +1,17 @@
 // A stand-in for the converter: does what its arguments say, in the order given, so the runner's
 // tests control exactly what arrives on the pipe and how the program ends.
+//   -result_fd N      the runner's result channel (taken as given: it is descriptor 3)
 //   --chunk TEXT      writes TEXT (escapes \r \n \t \0 \\) with one write()
+//   --result TEXT     writes TEXT (the same escapes) to the result channel with one write()
+//   --result-size N PATH  writes "done PATH" padded with "/." to N bytes to the result channel
 //   --sleep MS        sleeps
 //   --exit N          exits with status N at once
 //   --ignore-term     ignores SIGTERM from here on
 //   --write-file PATH writes a small file (the "output")
 //   --pid-file PATH   writes our pid to PATH (complete once it appears)
 //   --check-stdin     exits 3 unless stdin is a pipe that stays open
-//   --check-fds       exits 4 when a pipe other than our standard ones is open
+//   --check-fds       exits 4 when a pipe other than our standard ones and the result channel
+//                     is open
 //   --check-fds-of PID  exits 4 when we hold the input or output pipe of process PID
 // The end of the arguments exits 0.
 // With FAKE_CONVERTER_STUBBORN_FFMPEG set it stands in for an ffmpeg that ignores stops instead:
@@ -99,7 +103,10 @@ bool SamePipe(const struct stat& a, int fd) {
     return fstat(fd, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Pipes open beyond 0..2 that are not one of those three: leaked from our parent.
+// The descriptor of the runner's result channel.
+constexpr int RESULT_FD = 3;
+
+// Pipes open beyond 0..3 that are not one of those: leaked from our parent.
 bool HasForeignPipe() {
     DIR* dir = opendir("/proc/self/fd");
     if (dir == nullptr) {
@@ -110,12 +117,12 @@ bool HasForeignPipe() {
     while (const dirent* entry = readdir(dir)) {
         const int fd = std::atoi(entry->d_name);
         struct stat st {};
-        if (entry->d_name[0] == '.' || fd <= STDERR_FILENO || fd == own || fstat(fd, &st) != 0 ||
+        if (entry->d_name[0] == '.' || fd <= RESULT_FD || fd == own || fstat(fd, &st) != 0 ||
             !S_ISFIFO(st.st_mode)) {
             continue;
         }
         if (!SamePipe(st, STDIN_FILENO) && !SamePipe(st, STDOUT_FILENO) &&
-            !SamePipe(st, STDERR_FILENO)) {
+            !SamePipe(st, STDERR_FILENO) && !SamePipe(st, RESULT_FD)) {
             std::fprintf(stderr, "foreign pipe on fd %d\n", fd);
             found = true;
         }
@@ -167,9 +174,22 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         const std::string value = (i + 1 < argc) ? argv[i + 1] : "";
-        if (option == "--chunk") {
+        if (option == "-result_fd") {
+            ++i;
+        } else if (option == "--chunk") {
             WriteAll(STDOUT_FILENO, Unescape(value));
             ++i;
+        } else if (option == "--result") {
+            WriteAll(RESULT_FD, Unescape(value));
+            ++i;
+        } else if (option == "--result-size") {
+            std::string path = i + 2 < argc ? argv[i + 2] : "";
+            const size_t size = static_cast<size_t>(std::atol(value.c_str()));
+            while (path.size() + 6 < size) {
+                path = "/." + path;
+            }
+            WriteAll(RESULT_FD, "done " + path + "\n");
+            i += 2;
         } else if (option == "--sleep") {
             std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(value.c_str())));
             ++i;

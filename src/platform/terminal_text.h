@@ -1,6 +1,7 @@
-// Names as brimvale-cli prints them: on a terminal a file name's control characters (an escape
-// sequence, a carriage return) are shown escaped, so a name can never move the cursor, recolour
-// or retitle the terminal; to a pipe or a file the name goes as it is, for scripts.
+// Text for people on a terminal: a file name's control characters (an escape sequence, a carriage
+// return) are shown escaped, so a name can never move the cursor, recolour or retitle the
+// terminal. brimvale-cli escapes only on a terminal (to a pipe or a file a name goes as it is,
+// for scripts); convert escapes its own words and the ffmpeg lines it passes on always.
 #pragma once
 
 #include <cstdio>

@@ -1,5 +1,5 @@
 // A file name shown on a terminal can never carry a raw escape sequence.
-#include "cli/terminal_text.h"
+#include "platform/terminal_text.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "engine/quality_range.h"
+#include "protocol/quality_range.h"
 
 #include <algorithm>
 #include <array>
