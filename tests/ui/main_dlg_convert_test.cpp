@@ -453,7 +453,8 @@ TEST_F(MainDlgConvertTest, AFailedRunSaysSoWithTheConvertersError) {
     ASSERT_TRUE(TickUntil([] { return false; }));
 
     EXPECT_TRUE(Status().startsWith("failed: ")) << Status().toStdString();
-    EXPECT_GT(Status().size(), QString("failed: ").size()) << "the converter's error is shown";
+    EXPECT_TRUE(Status().contains("text 10088"))
+        << "the reason, in the user's words: " << Status().toStdString();
     EXPECT_NE(Bar(), 100);
     ExpectIdle("after the failure");
     EXPECT_TRUE(m_desktop.m_messageDlgs.empty());
