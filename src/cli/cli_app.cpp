@@ -2,7 +2,6 @@
 
 #include "cli/cli_help.h"
 #include "cli/media_info_writer.h"
-#include "platform/terminal_text.h"
 #include "configuration/app_config.h"
 #include "configuration/product_config.h"
 #include "configuration/profile_params.h"
@@ -18,6 +17,7 @@
 #include "media/version_report.h"
 #include "platform/file_util.h"
 #include "platform/shell_quote.h"
+#include "platform/terminal_text.h"
 
 #include <algorithm>
 #include <cstdio>

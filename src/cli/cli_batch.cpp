@@ -5,7 +5,6 @@
 #include "cli/progress_bar.h"
 #include "cli/queue_loop.h"
 #include "cli/stop_signals.h"
-#include "platform/terminal_text.h"
 #include "configuration/app_config.h"
 #include "configuration/product_config.h"
 #include "engine/batch_plan.h"
@@ -15,6 +14,7 @@
 #include "engine/time_left_estimator.h"
 #include "platform/file_util.h"
 #include "platform/shell_quote.h"
+#include "platform/terminal_text.h"
 
 #include <algorithm>
 #include <cerrno>

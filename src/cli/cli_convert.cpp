@@ -3,10 +3,10 @@
 #include "cli/progress_bar.h"
 #include "cli/queue_loop.h"
 #include "cli/stop_signals.h"
-#include "platform/terminal_text.h"
 #include "configuration/app_config.h"
 #include "engine/conversion_queue.h"
 #include "platform/string_util.h"
+#include "platform/terminal_text.h"
 
 #include <cstdio>
 #include <string>
