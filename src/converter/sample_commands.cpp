@@ -22,6 +22,9 @@ constexpr std::array LEFT_OUT_OPTIONS = {
     "-hide_banner", "-an",       "-sn",     "-dn",       "-metadata",   "-ss",        "-t",
     "-to",          "-fs",       "-vn",     "-fps_mode", "-vsync"};
 constexpr std::array GLOBAL_FLAGS = {"-hide_banner", "-stats", "-nostats"};
+// The pixel formats Ut Video stores: the reference is written with it, several times faster than
+// with FFV1 both ways, whenever the run states one of them; FFV1 takes any other.
+constexpr std::array UTVIDEO_FORMATS = {"yuv420p", "yuv422p", "yuv444p", "gbrp", "gbrap"};
 // The run's share of the machine applies to every ffmpeg it starts.
 constexpr std::array THREAD_OPTIONS = {"-threads", "-filter_threads"};
 
@@ -68,14 +71,23 @@ CSampleCommands::CSampleCommands(const std::vector<std::string>& arguments) {
 std::vector<std::string> CSampleCommands::Reference(const CSampleWindow& window,
                                                     const std::string& path) const {
     std::vector<std::string> args = ReadWindow(window);
+    std::string pixelFormat;
     for (const auto& option : m_outputOptions) {
         if (IsOneOf(option.m_strName, PICTURE_OPTIONS) ||
             IsOneOf(option.m_strName, THREAD_OPTIONS)) {
             args.insert(args.end(), {option.m_strName, option.m_strValue});
         }
+        if (option.m_strName == "-pix_fmt") {
+            pixelFormat = option.m_strValue;
+        }
     }
     AddFrameMode(args);
-    args.insert(args.end(), {"-c:v", "ffv1", "-level", "3", "-f", "nut", "file:" + path});
+    if (IsOneOf(pixelFormat, UTVIDEO_FORMATS)) {
+        args.insert(args.end(), {"-c:v", "utvideo"});
+    } else {
+        args.insert(args.end(), {"-c:v", "ffv1", "-level", "3"});
+    }
+    args.insert(args.end(), {"-f", "nut", "file:" + path});
     return args;
 }
 

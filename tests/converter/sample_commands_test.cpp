@@ -36,7 +36,8 @@ std::vector<std::string> MainRun() {
 }
 
 // The reference is the picture as the encoder gets it: the same window, filters, frame rate and
-// pixel format, losslessly and without sound.
+// pixel format, losslessly and without sound; in Ut Video where the run states a pixel format it
+// stores, else in FFV1 (below).
 TEST(SampleCommandsTest, TheReferenceIsThePictureAsTheEncoderGetsIt) {
     const CSampleCommands commands(MainRun());
     EXPECT_EQ(Join(commands.Reference({12.5, 2.0}, "/s/reference-0.nut")),
@@ -44,7 +45,7 @@ TEST(SampleCommandsTest, TheReferenceIsThePictureAsTheEncoderGetsIt) {
               "none -ss 12.500 -t 2.000 -i file:in.mkv -pix_fmt yuv420p -r 25 "
               "-threads 2 "
               "-filter_threads 2 -vf scale=320:180,pad=320:240:0:30:0x000000 -an -sn -dn "
-              "-fps_mode cfr -c:v ffv1 -level 3 -f nut file:/s/reference-0.nut");
+              "-fps_mode cfr -c:v utvideo -f nut file:/s/reference-0.nut");
 }
 
 // A sample keeps every video and container option of the run, only the crf changes, and takes
