@@ -87,6 +87,7 @@ const std::pair<int, const char*> kBuiltInTexts[] = {
     {10094, "The finished file failed its check: %s"},
     {10095, "The converter refused its command line: %s"},
     {10096, "%s"},
+    {10097, "The picture of %s is too small for the profile \"%s\"."},
     {10057, "The file name \"%s\" is not valid UTF-8 text, so Brimvale cannot use it. Rename the "
             "file and try again."},
     // dialogs

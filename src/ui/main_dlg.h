@@ -234,6 +234,7 @@ private:
         IDS_REASON_OUTPUT_UNUSABLE = 10094,
         IDS_REASON_BAD_ARGUMENTS = 10095,
         IDS_REASON_OTHER = 10096,
+        IDS_REASON_PICTURE_TOO_SMALL = 10097,
     };
 
     void CreateControls();
