@@ -269,6 +269,9 @@ int CCliApp::ReportNotDone(const CRunReason& reason) {
     case REASON_UNKNOWN_PROFILE:
         status = CLI_UNKNOWN_PROFILE;
         break;
+    case REASON_PICTURE_TOO_SMALL:
+        status = CLI_PICTURE_TOO_SMALL;
+        break;
     default:
         // The run itself failed: the converter's reason.
         std::fprintf(stderr, "brimvale-cli: conversion failed: %s\n",

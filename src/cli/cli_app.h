@@ -19,7 +19,8 @@ enum CliExit {
     CLI_NO_STREAM_INFO = 6,
     CLI_NO_AUDIO = 7,
     CLI_NO_VIDEO = 8,
-    CLI_NO_CATALOGUE = 9, // the profile catalogue (config/pfile.cf) cannot be read
+    CLI_NO_CATALOGUE = 9,       // the profile catalogue (config/pfile.cf) cannot be read
+    CLI_PICTURE_TOO_SMALL = 10, // the source's picture is too small for the profile's encoder
     CLI_STOPPED = 130,
 };
 

@@ -38,7 +38,7 @@ const char* CCliHelp::ForCommand(const std::string& command) {
                "Prints the converter command line a conversion would run, quoted for a POSIX\n"
                "shell. Nothing is run or written. With --args, the argument vector the converter\n"
                "is started with, one argument per line. --quality as for convert.\n"
-               "Exit status: 0, or 2 to 9 as for convert.\n";
+               "Exit status: 0, or 2 to 10 as for convert.\n";
     }
     if (command == "batch") {
         return "Usage: brimvale-cli batch --profile TITLE [--output-dir DIR] [--jobs N] "
@@ -77,5 +77,6 @@ const char* CCliHelp::ForCommand(const std::string& command) {
            "Exit status: 0 done, 1 the converter failed, 2 usage (also --quality auto with a\n"
            "profile that cannot use it), 3 unknown profile,\n"
            "4 no such file, 5 cannot be opened, 6 streams cannot be read, 7 no audio stream,\n"
-           "8 no video stream, 9 the profile catalogue cannot be read, 130 stopped.\n";
+           "8 no video stream, 9 the profile catalogue cannot be read, 10 the picture is too\n"
+           "small for the profile's encoder, 130 stopped.\n";
 }

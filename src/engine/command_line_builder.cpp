@@ -3,6 +3,7 @@
 #include "engine/avs_script.h"
 #include "engine/frame_geometry.h"
 #include "engine/output_naming.h"
+#include "engine/stream_map.h"
 #include "media/audio_encoder_rates.h"
 #include "media/convert_environment.h"
 #include "platform/file_util.h"
@@ -189,8 +190,19 @@ void AddAudioOptions(CPieceWriter& writer, const CMediaInfo& media, const CProfi
     }
 }
 
+// FLV stores milliseconds and lets two frames share one, so a variable-rate source's frames are
+// put on a constant rate there. The other containers either hold any timestamps (MP4, MKV, Ogg)
+// or get a constant rate from ffmpeg itself (AVI, ASF) or from the profile (3GP, DVD, GIF).
+bool NeedsConstantFrameRate(const CProfileParams& params) {
+    return CStringUtil::EqualsNoCase(params.m_format, "flv");
+}
+
 void AddVideoOptions(CPieceWriter& writer, const CMediaInfo& media, const CProfileParams& params,
-                     bool bScriptUsed) {
+                     const CStreamMap& streams, bool bScriptUsed) {
+    if (streams.m_nCover != CStreamMap::NONE) {
+        writer.AddOption("-c:v copy -disposition:v:0 attached_pic");
+        return;
+    }
     if (params.m_disableVideo != 0 || (media.m_videoCount <= 0 && !bScriptUsed)) {
         writer.AddOption("-vn");
         return;
@@ -209,6 +221,9 @@ void AddVideoOptions(CPieceWriter& writer, const CMediaInfo& media, const CProfi
         if (!rate.empty()) {
             writer.AddOption("-r", rate);
         }
+    }
+    if (NeedsConstantFrameRate(params)) {
+        writer.AddOption("-fps_mode cfr");
     }
     if (const std::string aspect = CFrameGeometry::BuildAspectOption(media, params);
         !aspect.empty()) {
@@ -277,13 +292,18 @@ CCommandLine CCommandLineBuilder::BuildCommandLine(const CMediaInfo& media,
     writer.AddPath(environment->GetConverterFolder() + "/convert");
     writer.AddOption("-i");
     writer.AddPath(inputPath);
+    // A script stands for the source's streams as a whole; its own are not the probed ones.
+    const CStreamMap streams = bScriptUsed ? CStreamMap() : CStreamMap::Choose(media, params);
+    for (const std::string& map : streams.MapOptions()) {
+        writer.AddOption(map);
+    }
     AddAudioOptions(writer, media, params, bScriptUsed);
     if (!params.m_additional.empty()) {
         writer.AddOption(params.m_additional);
     }
     AddOptionIfSet(writer, "-vtag", params.m_vtag);
     AddOptionIfSet(writer, "-pass", params.m_pass);
-    AddVideoOptions(writer, media, params, bScriptUsed);
+    AddVideoOptions(writer, media, params, streams, bScriptUsed);
     // Container and encoder options apply to audio-only output as well.
     AddOptionIfSet(writer, "-f", params.m_format);
     AddOptionIfSet(writer, "-coder", params.m_coder);

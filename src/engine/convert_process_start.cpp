@@ -2,6 +2,7 @@
 // record and build the command line, then hand it to the worker.
 #include "engine/command_line_builder.h"
 #include "engine/convert_process.h"
+#include "engine/frame_geometry.h"
 #include "engine/start_result.h"
 #include "media/media_info.h"
 #include "media/media_probe.h"
@@ -35,6 +36,9 @@ int CConvertProcess::Prepare(const std::string& source, std::string& destination
                              params.m_typeCode == PROFILE_TYPE_PICTURE;
     if (bNeedsVideo && media.IsVideoDecodable(0) == 0) {
         return START_NO_VIDEO;
+    }
+    if (bNeedsVideo && !CFrameGeometry::IsOutputSizeEncodable(media, params)) {
+        return START_PICTURE_TOO_SMALL;
     }
     task->m_dDuration = media.m_duration;
     task->m_dTime = 0.0;

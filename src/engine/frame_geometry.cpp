@@ -1,5 +1,6 @@
 #include "engine/frame_geometry.h"
 
+#include "engine/picture_size_rule.h"
 #include "platform/string_util.h"
 
 #include <cmath>
@@ -111,6 +112,55 @@ std::string CroppedText(int nWidth, int nHeight, int nTop, int nBottom, int nLef
            FormatInt(nRight);
 }
 
+bool IsOriginal(const std::string& sizeText) {
+    return CStringUtil::EqualsNoCase(sizeText, "original");
+}
+
+// The scale filter keeps the picture's shape in its pixel aspect, so a side rounded to even
+// for the padding or cropping would leave pixels a hair off square (405:406). Said square
+// outright; a profile's own aspect decides the pixels instead.
+std::string SquarePixels(const CMediaInfo& media, const std::string& sizeText,
+                         const std::string& aspectText, const CProfileParams& params) {
+    CShape shape;
+    if (!params.m_aspect.empty() || !MeasureShape(media, sizeText, aspectText, shape) ||
+        shape.m_bSameShape) {
+        return "";
+    }
+    return " -vf setsar=1";
+}
+
+// The source's size as displayed, with the sides the encoder refuses rounded down; false when
+// the size is unknown.
+bool EncodableSourceSize(const CMediaInfo& media, const CProfileParams& params, int& nWidth,
+                         int& nHeight) {
+    if (media.m_width <= 0 || media.m_height <= 0) {
+        return false;
+    }
+    nWidth = media.m_width;
+    nHeight = media.m_height;
+    CPictureSizeRule::For(params.m_videoCompression).RoundDown(nWidth, nHeight);
+    return true;
+}
+
+// Crops the odd last column and row that the encoder refuses, so that the pixels stay the
+// source's own: no scaling for one pixel.
+std::string EvenCropText(const CMediaInfo& media, const CProfileParams& params) {
+    int nWidth = 0;
+    int nHeight = 0;
+    if (!EncodableSourceSize(media, params, nWidth, nHeight)) {
+        return "";
+    }
+    std::string text;
+    if (nHeight < media.m_height) {
+        text = "-cropbottom " + FormatInt(media.m_height - nHeight);
+    }
+    if (nWidth < media.m_width) {
+        text += (text.empty() ? "" : " ") + std::string("-cropright ") +
+                FormatInt(media.m_width - nWidth);
+    }
+    return text;
+}
+
 } // namespace
 
 bool CFrameGeometry::ParseFrameSize(const std::string& text, int& nWidth, int& nHeight) {
@@ -176,14 +226,16 @@ std::string CFrameGeometry::BuildAspectOption(const CMediaInfo& media,
 
 std::string CFrameGeometry::BuildSizeOption(const CMediaInfo& media, const CProfileParams& params) {
     if (params.m_frameSize.empty()) {
-        return "";
+        return EvenCropText(media, params);
     }
-    const bool bOriginal = CStringUtil::EqualsNoCase(params.m_frameSize, "original");
-    const std::string sourceSize = media.GetFrameSize();
-    if (sourceSize.empty()) {
+    const bool bOriginal = IsOriginal(params.m_frameSize);
+    int nSourceWidth = 0;
+    int nSourceHeight = 0;
+    if (!EncodableSourceSize(media, params, nSourceWidth, nSourceHeight)) {
         return bOriginal ? "" : BuildPlainSize(params.m_frameSize);
     }
-    const std::string sizeText = bOriginal ? sourceSize : params.m_frameSize;
+    const std::string sizeText =
+        bOriginal ? FormatPair(nSourceWidth, "*", nSourceHeight) : params.m_frameSize;
     std::string aspectText = params.m_aspect;
     if (CStringUtil::EqualsNoCase(params.m_aspect, "default")) {
         int nWidth = 0;
@@ -192,16 +244,30 @@ std::string CFrameGeometry::BuildSizeOption(const CMediaInfo& media, const CProf
             ParseFrameSize(sizeText, nWidth, nHeight) ? FormatPair(nWidth, ":", nHeight) : "";
     }
     const std::string& method = params.m_resizeMethod;
-    if (method.empty() || method == "2") {
-        return BuildPaddedSize(media, sizeText, aspectText);
-    }
-    if (method == "3") {
-        return BuildCroppedSize(media, sizeText, aspectText);
+    if (method.empty() || method == "2" || method == "3") {
+        const std::string size = method == "3" ? BuildCroppedSize(media, sizeText, aspectText)
+                                               : BuildPaddedSize(media, sizeText, aspectText);
+        return size.empty() ? "" : size + SquarePixels(media, sizeText, aspectText, params);
     }
     if (method == "1") {
         return BuildPlainSize(sizeText);
     }
     return "";
+}
+
+bool CFrameGeometry::GetOutputSize(const CMediaInfo& media, const CProfileParams& params,
+                                   int& nWidth, int& nHeight) {
+    if (params.m_frameSize.empty() || IsOriginal(params.m_frameSize)) {
+        return EncodableSourceSize(media, params, nWidth, nHeight);
+    }
+    return ParseFrameSize(params.m_frameSize, nWidth, nHeight) && nWidth > 0 && nHeight > 0;
+}
+
+bool CFrameGeometry::IsOutputSizeEncodable(const CMediaInfo& media, const CProfileParams& params) {
+    int nWidth = 0;
+    int nHeight = 0;
+    return !GetOutputSize(media, params, nWidth, nHeight) ||
+           CPictureSizeRule::For(params.m_videoCompression).IsLargeEnough(nWidth, nHeight);
 }
 
 std::string CFrameGeometry::BuildPlainSize(const std::string& sizeText) {

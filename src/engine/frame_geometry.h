@@ -1,6 +1,7 @@
 // The picture geometry of a conversion: the profile's frame size and aspect against the
-// source's, as the "-aspect" and "-s" options with their padding or cropping. The command-line
-// builder calls it; it keeps no state.
+// source's shape as displayed (ffmpeg turns a rotated picture upright before any filter of
+// ours), as the "-aspect" and "-s" options with their padding or cropping, in sizes the encoder
+// takes. The command-line builder and the conversion start call it; it keeps no state.
 #pragma once
 
 #include "configuration/profile_params.h"
@@ -21,8 +22,16 @@ public:
 
     // "-aspect ..." or empty text when no option is due.
     static std::string BuildAspectOption(const CMediaInfo& media, const CProfileParams& params);
-    // "-s ..." alone or followed by padding or cropping, or empty text when no size is due.
+    // "-s ..." alone or followed by padding or cropping, or empty text when no size is due. A
+    // padded or cropped frame without an aspect of the profile's keeps square pixels whatever
+    // the rounding of the scaled picture. At the source's size, an odd side the encoder refuses
+    // loses its last pixel row or column.
     static std::string BuildSizeOption(const CMediaInfo& media, const CProfileParams& params);
+    // The size of the pictures the encoder gets; false when it is not known before the run.
+    static bool GetOutputSize(const CMediaInfo& media, const CProfileParams& params, int& nWidth,
+                              int& nHeight);
+    // False when the encoder cannot write a picture of the output size that decodes.
+    static bool IsOutputSizeEncodable(const CMediaInfo& media, const CProfileParams& params);
     static std::string BuildPlainSize(const std::string& sizeText);
     static std::string BuildPaddedSize(const CMediaInfo& media, const std::string& sizeText,
                                        const std::string& aspectText);

@@ -23,6 +23,8 @@ CRunReason DescribeStartResult(int nStartResult, const std::string& source,
         return {REASON_UNKNOWN_PROFILE, {profile}};
     case START_NO_AUTO_QUALITY:
         return {REASON_NO_AUTO_QUALITY, {profile}};
+    case START_PICTURE_TOO_SMALL:
+        return {REASON_PICTURE_TOO_SMALL, {source, profile}};
     default:
         return {REASON_SOURCE_CANNOT_OPEN, {source}};
     }

@@ -16,8 +16,10 @@ enum StartResult {
     START_NO_AUDIO = -11,        // a sound profile, a source without decodable sound
     START_NO_VIDEO = -12,        // a picture profile, a source without decodable video
     START_UNKNOWN_PROFILE = -13, // the catalogue has no profile of that name
-    START_NO_AUTO_QUALITY = -14  // automatic quality asked of a profile without a crf to search
+    START_NO_AUTO_QUALITY = -14, // automatic quality asked of a profile without a crf to search
                                  // (its encoder is not x264, x265 or VP9 at constant quality)
+    // the profile's encoder cannot write a picture of the size the output would have
+    START_PICTURE_TOO_SMALL = -15
 };
 
 // The reason a refused start (or a failed probe) gives; no reason for START_OK.

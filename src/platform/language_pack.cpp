@@ -100,6 +100,7 @@ const std::pair<int, const char*> kBuiltInTexts[] = {
     {10106, "Auto quality's samples failed: %s"},
     {10107, "The converter ended with exit status %s without saying how the run went; no output "
             "was written."},
+    {10108, "The picture of %s is too small for the profile \"%s\"."},
     {10057, "The file name \"%s\" is not valid UTF-8 text, so Brimvale cannot use it. Rename the "
             "file and try again."},
     // dialogs

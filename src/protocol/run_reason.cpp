@@ -31,6 +31,8 @@ std::string CRunReason::ToEnglish() const {
         return "the converter could not be started: " + Value(0);
     case REASON_SOURCE_UNREADABLE:
         return "the source file " + Value(0) + " cannot be read (" + Value(1) + ")";
+    case REASON_PICTURE_TOO_SMALL:
+        return "the picture of " + Value(0) + " is too small for the profile \"" + Value(1) + "\"";
     case REASON_STOPPED:
         return "stopped by " + Value(0) + "; no output was written";
     case REASON_CONVERTER_KILLED:

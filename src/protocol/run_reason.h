@@ -22,6 +22,7 @@ enum ReasonCode {
     REASON_NO_AUTO_QUALITY = 8,       // profile: its encoder has no crf to search
     REASON_CONVERTER_NOT_STARTED = 9, // error: the converter program could not be run
     REASON_SOURCE_UNREADABLE = 10,    // source, error (strerror text): it may not be read
+    REASON_PICTURE_TOO_SMALL = 11,    // source, profile: its encoder cannot take a picture so small
     // The run, ended by the converter.
     REASON_STOPPED = 20,               // signal: stopped by the user (SIGTERM, SIGINT, ...)
     REASON_CONVERTER_KILLED = 21,      // signal: the converter ended before it said how it went

@@ -245,6 +245,7 @@ private:
         IDS_REASON_NO_FREE_NAME = 10105,
         IDS_REASON_SAMPLES_FAILED = 10106,
         IDS_REASON_CONVERTER_EXITED = 10107,
+        IDS_REASON_PICTURE_TOO_SMALL = 10108,
     };
 
     void CreateControls();

@@ -218,6 +218,7 @@ bool CMainDlg::IsStartRefusal(const CRunReason& reason) {
     case REASON_SOURCE_NO_STREAM_INFO:
     case REASON_SOURCE_NO_AUDIO:
     case REASON_SOURCE_NO_VIDEO:
+    case REASON_PICTURE_TOO_SMALL:
     case REASON_UNKNOWN_PROFILE:
     case REASON_NO_AUTO_QUALITY:
         return true;
@@ -251,6 +252,9 @@ std::string CMainDlg::ReasonText(const CRunReason& reason) const {
         break;
     case REASON_SOURCE_NO_VIDEO:
         nTextId = IDS_REFUSED_NO_VIDEO;
+        break;
+    case REASON_PICTURE_TOO_SMALL:
+        nTextId = IDS_REASON_PICTURE_TOO_SMALL;
         break;
     case REASON_UNKNOWN_PROFILE:
         nTextId = IDS_UNKNOWN_PROFILE;

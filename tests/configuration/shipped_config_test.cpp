@@ -147,7 +147,7 @@ TEST(ShippedLanguagePackTest, BothPacksHaveEveryTextTheWindowUses) {
     for (int id = 10060; id <= 10076; ++id) {
         used.push_back(id);
     }
-    for (int id = 10080; id <= 10107; ++id) {
+    for (int id = 10080; id <= 10108; ++id) {
         used.push_back(id);
     }
     const std::map<int, std::string> formats = {
@@ -157,7 +157,7 @@ TEST(ShippedLanguagePackTest, BothPacksHaveEveryTextTheWindowUses) {
         {10086, "s"},  {10087, "s"},  {10088, "s"},  {10089, "ss"},  {10090, "sss"},  {10091, "s"},
         {10092, "ss"}, {10093, "ss"}, {10094, "s"},  {10095, "s"},   {10096, "s"},    {10097, "s"},
         {10098, "ss"}, {10099, "ss"}, {10100, "s"},  {10101, "s"},   {10102, "s"},    {10103, "s"},
-        {10104, "s"},  {10105, "s"},  {10106, "s"},  {10107, "s"}};
+        {10104, "s"},  {10105, "s"},  {10106, "s"},  {10107, "s"},   {10108, "ss"}};
     for (const auto* pack : {&english, &german}) {
         for (const int id : used) {
             ASSERT_TRUE(pack->count(id)) << id;

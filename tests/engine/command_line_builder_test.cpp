@@ -269,6 +269,95 @@ TEST_F(CommandLineBuilder, OptionRules) {
     }
 }
 
+// What the source is made of decides streams and sizes: the real video and a kept cover mapped,
+// square pixels around an upright picture, an odd side cut for x264, a constant rate into FLV.
+TEST_F(CommandLineBuilder, SourceShapesAndStreams) {
+    const auto song = [](CMediaInfo& media) {
+        media.m_videoStreams.clear();
+        media.m_videoCount = 0;
+        media.m_width = 0;
+        media.m_height = 0;
+        auto cover = std::make_unique<CCoverArtInfo>();
+        cover->m_streamIndex = 1;
+        cover->m_codec = "mjpeg";
+        media.m_covers[0] = std::move(cover);
+    };
+    const auto filmWithCover = [](CMediaInfo& media) {
+        media.m_videoStreams[0]->m_streamIndex = 2;
+        media.m_audioStreams[0]->m_streamIndex = 0;
+        auto cover = std::make_unique<CCoverArtInfo>();
+        cover->m_streamIndex = 1;
+        cover->m_codec = "png";
+        media.m_covers[0] = std::move(cover);
+    };
+    const auto upright = [](CMediaInfo& media) {
+        media.m_width = 720;
+        media.m_height = 1280;
+        media.m_pixelAspectNum = 1;
+        media.m_pixelAspectDen = 1;
+        media.m_rotation = 90;
+    };
+    const auto odd = [](CMediaInfo& media) {
+        media.m_width = 641;
+        media.m_height = 481;
+        media.m_pixelAspectNum = 1;
+        media.m_pixelAspectDen = 1;
+    };
+    const auto unchanged = [](CMediaInfo&) {};
+    const OptionCase cases[] = {
+        {"a song keeps its cover in MP3",
+         "audio",
+         {{"format", "mp3"}},
+         song,
+         "-map 0:0 -map 0:1 -ac 2 -ar 44100 -c:v copy -disposition:v:0 attached_pic -f mp3 -y"},
+        {"a song loses its cover in Ogg",
+         "audio",
+         {{"format", "ogg"}},
+         song,
+         "-map 0:0 -ac 2 -ar 44100 -vn -f ogg -y"},
+        {"a film's real video, not its cover",
+         "video",
+         {{"format", "mp4"}},
+         filmWithCover,
+         "-map 0:2 -map 0:0 -ac 2 -ar 44100 -f mp4 -y"},
+        {"an upright clip in a landscape frame",
+         "video",
+         {{"framesize", "1280*720"}, {"resizemethod", "2"}, {"videocompression", "libx264"}},
+         upright,
+         "-ac 2 -ar 44100 -vcodec libx264 -s 406*720 -padtop 0 -padbottom 0 -padleft 436 "
+         "-padright 438 -padcolor 000000 -vf setsar=1 -y"},
+        {"odd sides cut for x264",
+         "video",
+         {{"videocompression", "libx264"}},
+         odd,
+         "-ac 2 -ar 44100 -vcodec libx264 -cropbottom 1 -cropright 1 -y"},
+        {"odd sides kept for MPEG-4",
+         "video",
+         {{"videocompression", "mpeg4"}},
+         odd,
+         "-ac 2 -ar 44100 -vcodec mpeg4 -y"},
+        {"a constant frame rate into FLV",
+         "video",
+         {{"format", "flv"}, {"videocompression", "flv"}},
+         unchanged,
+         "-ac 2 -ar 44100 -vcodec flv -fps_mode cfr -f flv -y"},
+        {"no frame rate option without video",
+         "audio",
+         {{"format", "flv"}},
+         unchanged,
+         "-ac 2 -ar 44100 -vn -f flv -y"},
+    };
+    for (const auto& c : cases) {
+        CMediaInfo media = Clip();
+        c.changeSource(media);
+        std::string destination = "/out/clip.mp4";
+        EXPECT_EQ(CCommandLineBuilder::BuildCommandLine(media, destination, Profile(c.type, c.list))
+                      .m_strText,
+                  Expected("/videos/clip.mpg", c.middle, "/out/clip.mp4"))
+            << c.name;
+    }
+}
+
 // "at most" follows the source's channels and sample rate up to a limit, within the rates the
 // encoder takes, and gives fewer channels a proportionally lower bit rate.
 TEST_F(CommandLineBuilder, AtMostFollowsTheSourceSound) {

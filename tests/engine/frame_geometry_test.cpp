@@ -17,12 +17,23 @@ CMediaInfo Source(int nWidth, int nHeight, int nAspectNum = 0, int nAspectDen = 
     return media;
 }
 
-CProfileParams Geometry(const char* frameSize, const char* aspect, const char* method) {
+CProfileParams Geometry(const char* frameSize, const char* aspect, const char* method,
+                        const char* encoder = "") {
     CProfileParams params;
     params.m_frameSize = frameSize;
     params.m_aspect = aspect;
     params.m_resizeMethod = method;
+    params.m_videoCompression = encoder;
     return params;
+}
+
+// An upright phone clip as the probe reports it: the displayed shape, turned from 1280x720.
+CMediaInfo Upright(int nWidth, int nHeight) {
+    CMediaInfo media = Source(nWidth, nHeight, 1, 1);
+    media.m_storedWidth = nHeight;
+    media.m_storedHeight = nWidth;
+    media.m_rotation = 90;
+    return media;
 }
 
 struct SizeCase {
@@ -101,6 +112,123 @@ TEST(FrameGeometry, SizeOptionEdgeCases) {
             CFrameGeometry::BuildSizeOption(c.source(), Geometry(c.frameSize, c.aspect, c.method)),
             c.expected)
             << c.name;
+    }
+}
+
+// The displayed shape is fitted, whatever the stored one: an upright clip gets pillarbox bars in
+// a landscape frame. A frame of its own shape keeps square pixels however the scaled side was
+// rounded; a profile's own aspect decides them instead.
+TEST(FrameGeometry, UprightPicturesKeepTheirShape) {
+    const SizeCase cases[] = {
+        {"720p", [] { return Upright(720, 1280); }, "1280*720", "", "2",
+         "-s 406*720 -padtop 0 -padbottom 0 -padleft 436 -padright 438 -padcolor 000000 -vf "
+         "setsar=1"},
+        {"phone 480p", [] { return Upright(720, 1280); }, "854*480", "", "2",
+         "-s 270*480 -padtop 0 -padbottom 0 -padleft 292 -padright 292 -padcolor 000000 -vf "
+         "setsar=1"},
+        {"3GP", [] { return Upright(720, 1280); }, "176*144", "", "2",
+         "-s 82*144 -padtop 0 -padbottom 0 -padleft 46 -padright 48 -padcolor 000000 -vf "
+         "setsar=1"},
+        {"DVD 4:3 keeps its own pixels", [] { return Upright(720, 1280); }, "720*576", "4:3", "2",
+         "-s 304*576 -padtop 0 -padbottom 0 -padleft 208 -padright 208 -padcolor 000000"},
+        {"cropped into landscape", [] { return Upright(720, 1280); }, "1280*720", "", "3",
+         "-s 1280*2276 -croptop 778 -cropbottom 778 -cropleft 0 -cropright 0 -vf setsar=1"},
+        {"the same shape needs nothing", [] { return Upright(720, 1280); }, "360*640", "", "2",
+         "-s 360*640"},
+        {"scaling alone stretches", [] { return Upright(720, 1280); }, "1280*720", "", "1",
+         "-s 1280*720"},
+        {"source size", [] { return Upright(720, 1280); }, "", "", "2", ""},
+        {"original", [] { return Upright(720, 1280); }, "original", "", "1", "-s 720*1280"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CFrameGeometry::BuildSizeOption(
+                      c.source(), Geometry(c.frameSize, c.aspect, c.method, "libx264")),
+                  c.expected)
+            << c.name;
+    }
+}
+
+// At the source's size an encoder that refuses odd sides gets the picture without its odd last
+// row or column; a fixed frame is even already.
+TEST(FrameGeometry, OddSidesAreEvenForTheEncodersThatNeedIt) {
+    const struct {
+        int width;
+        int height;
+        const char* encoder;
+        const char* frameSize;
+        const char* method;
+        const char* expected;
+    } cases[] = {
+        {641, 480, "libx264", "", "", "-cropright 1"},
+        {640, 481, "libx265", "", "", "-cropbottom 1"},
+        {1365, 767, "libx264", "", "", "-cropbottom 1 -cropright 1"},
+        {101, 37, "LIBX264", "", "", "-cropbottom 1 -cropright 1"},
+        {101, 37, "wmv2", "", "", "-cropright 1"},
+        {640, 480, "libx264", "", "", ""},
+        {641, 480, "mpeg4", "", "", ""},
+        {641, 480, "libvpx-vp9", "", "", ""},
+        {641, 480, "libtheora", "", "", ""},
+        {641, 481, "libx264", "original", "1", "-s 640*480"},
+        // The even frame differs from the source's shape by less than a pixel: nothing to pad.
+        {641, 481, "libx264", "original", "2",
+         "-s 640*480 -padtop 0 -padbottom 0 -padleft 0 -padright 0 -padcolor 000000 -vf "
+         "setsar=1"},
+        {1365, 767, "libx264", "1280*720", "2",
+         "-s 1280*720 -padtop 0 -padbottom 0 -padleft 0 -padright 0 -padcolor 000000 -vf "
+         "setsar=1"},
+        {101, 37, "libx264", "1280*720", "2",
+         "-s 1280*468 -padtop 126 -padbottom 126 -padleft 0 -padright 0 -padcolor 000000 -vf "
+         "setsar=1"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CFrameGeometry::BuildSizeOption(Source(c.width, c.height),
+                                                  Geometry(c.frameSize, "", c.method, c.encoder)),
+                  c.expected)
+            << c.width << "x" << c.height << " " << c.encoder << " " << c.frameSize;
+    }
+}
+
+// The size the encoder gets, and whether it can write a picture of it that decodes.
+TEST(FrameGeometry, OutputSizeAgainstTheEncoder) {
+    const struct {
+        int width;
+        int height;
+        const char* encoder;
+        const char* frameSize;
+        bool known;
+        int outWidth;
+        int outHeight;
+        bool encodable;
+    } cases[] = {
+        {641, 481, "libx264", "", true, 640, 480, true},
+        {720, 1280, "libx264", "original", true, 720, 1280, true},
+        {2, 2, "libx264", "", true, 2, 2, true},
+        {1, 1, "libx264", "", true, 0, 0, false},
+        {3, 3, "libx264", "", true, 2, 2, true},
+        {15, 15, "libx265", "", true, 14, 14, false},
+        {16, 16, "libx265", "", true, 16, 16, true},
+        {2, 2, "libtheora", "", true, 2, 2, false},
+        {17, 100, "libtheora", "", true, 17, 100, false},
+        {18, 1, "libtheora", "", true, 18, 1, true},
+        {2, 2, "mpeg4", "", true, 2, 2, true},
+        {1, 1, "wmv2", "", true, 0, 1, false},
+        // A fixed frame is what the encoder gets, whatever the source.
+        {2, 2, "libtheora", "320*240", true, 320, 240, true},
+        {0, 0, "libtheora", "", false, 0, 0, true},
+    };
+    for (const auto& c : cases) {
+        const CMediaInfo media = Source(c.width, c.height);
+        const CProfileParams params = Geometry(c.frameSize, "", "", c.encoder);
+        int nWidth = 0;
+        int nHeight = 0;
+        const std::string name = std::to_string(c.width) + "x" + std::to_string(c.height) + " " +
+                                 c.encoder + " " + c.frameSize;
+        ASSERT_EQ(CFrameGeometry::GetOutputSize(media, params, nWidth, nHeight), c.known) << name;
+        if (c.known) {
+            EXPECT_EQ(nWidth, c.outWidth) << name;
+            EXPECT_EQ(nHeight, c.outHeight) << name;
+        }
+        EXPECT_EQ(CFrameGeometry::IsOutputSizeEncodable(media, params), c.encodable) << name;
     }
 }
 
