@@ -27,8 +27,8 @@ protected:
         }
         CConvertTask* task = controller.GetTask();
         EXPECT_TRUE(WaitUntilFinished(*task));
-        bDone = task->IsSucceeded();
-        EXPECT_TRUE(bDone) << profile << ": " << task->GetLastErrorLine();
+        bDone = task->m_outcome.IsDone();
+        EXPECT_TRUE(bDone) << profile << ": " << task->m_outcome.m_reason.ToEnglish();
         return started;
     }
 
