@@ -3,9 +3,11 @@
 #include "engine/avs_script.h"
 #include "engine/frame_geometry.h"
 #include "engine/output_naming.h"
+#include "engine/track_choice.h"
 #include "media/audio_encoder_rates.h"
 #include "media/convert_environment.h"
 #include "platform/file_util.h"
+#include "platform/language_pack.h"
 #include "platform/string_builder.h"
 #include "platform/string_util.h"
 
@@ -100,16 +102,16 @@ int AtMostLimit(const std::string& value) {
 }
 
 // The source's channel count up to the limit; the limit when the source's count is unknown.
-int ChooseChannels(const CMediaInfo& media, int nLimit) {
-    const int nSource = ParsePositive(media.GetAudioChannels(0));
+int ChooseChannels(const CMediaInfo& media, int nTrack, int nLimit) {
+    const int nSource = ParsePositive(media.GetAudioChannels(nTrack));
     return nSource > 0 ? std::min(nSource, nLimit) : nLimit;
 }
 
 // The source's rate when the encoder takes it, else the next rate up that it takes, as long as
 // that stays within the limit; otherwise the limit itself. An encoder that names no rates takes
 // any.
-int ChooseSampleRate(const CMediaInfo& media, const std::string& encoder, int nLimit) {
-    const int nSource = ParsePositive(media.GetAudioSampleRate(0));
+int ChooseSampleRate(const CMediaInfo& media, int nTrack, const std::string& encoder, int nLimit) {
+    const int nSource = ParsePositive(media.GetAudioSampleRate(nTrack));
     if (nSource == 0) {
         return nLimit;
     }
@@ -141,44 +143,46 @@ std::string ScaleBitrate(const std::string& bitrate, int nChannels, int nLimit) 
 
 // The -ab value, empty for none. A fixed bit rate shrinks with the channels when the source has
 // fewer than the "at most" limit, so that mono gets as many bits per channel as stereo does.
-std::string AudioBitrate(const CMediaInfo& media, const std::string& bitrate, int nChannels,
-                         int nChannelLimit) {
+std::string AudioBitrate(const CMediaInfo& media, int nTrack, const std::string& bitrate,
+                         int nChannels, int nChannelLimit) {
     if (bitrate.empty() || bitrate == "default") {
         return "";
     }
     if (bitrate == "original") {
-        return media.GetAudioBitrate(0);
+        return media.GetAudioBitrate(nTrack);
     }
     return nChannels < nChannelLimit ? ScaleBitrate(bitrate, nChannels, nChannelLimit) : bitrate;
 }
 
-std::string AudioSampleRate(const CMediaInfo& media, const CProfileParams& params) {
+std::string AudioSampleRate(const CMediaInfo& media, int nTrack, const CProfileParams& params) {
     const int nLimit = AtMostLimit(params.m_audioFrequency);
-    return nLimit > 0 ? std::to_string(ChooseSampleRate(media, params.m_audioFormat, nLimit))
-                      : ValueOrSource(params.m_audioFrequency, media.GetAudioSampleRate(0));
+    return nLimit > 0
+               ? std::to_string(ChooseSampleRate(media, nTrack, params.m_audioFormat, nLimit))
+               : ValueOrSource(params.m_audioFrequency, media.GetAudioSampleRate(nTrack));
 }
 
+// nTrack: the audio track whose channels and rate the "original" and "at most" values follow.
 void AddAudioOptions(CPieceWriter& writer, const CMediaInfo& media, const CProfileParams& params,
-                     bool bScriptUsed) {
+                     int nTrack, bool bScriptUsed) {
     if (params.m_disableAudio || (media.m_audioCount <= 0 && !bScriptUsed)) {
         writer.AddOption("-an");
         return;
     }
     // The bit rate depends on the channel count, so that is chosen first.
     const int nChannelLimit = AtMostLimit(params.m_audioChannels);
-    const int nChannels = nChannelLimit > 0 ? ChooseChannels(media, nChannelLimit) : 0;
+    const int nChannels = nChannelLimit > 0 ? ChooseChannels(media, nTrack, nChannelLimit) : 0;
     const std::string channels =
         nChannelLimit > 0 ? std::to_string(nChannels)
-                          : ValueOrSource(params.m_audioChannels, media.GetAudioChannels(0));
+                          : ValueOrSource(params.m_audioChannels, media.GetAudioChannels(nTrack));
     if (const std::string bitrate =
-            AudioBitrate(media, params.m_audioBitrate, nChannels, nChannelLimit);
+            AudioBitrate(media, nTrack, params.m_audioBitrate, nChannels, nChannelLimit);
         !bitrate.empty()) {
         writer.AddOption("-ab", bitrate);
     }
     if (!channels.empty()) {
         writer.AddOption("-ac", channels);
     }
-    if (const std::string rate = AudioSampleRate(media, params); !rate.empty()) {
+    if (const std::string rate = AudioSampleRate(media, nTrack, params); !rate.empty()) {
         writer.AddOption("-ar", rate);
     }
     if (!params.m_audioFormat.empty()) {
@@ -277,7 +281,18 @@ CCommandLine CCommandLineBuilder::BuildCommandLine(const CMediaInfo& media,
     writer.AddPath(environment->GetConverterFolder() + "/convert");
     writer.AddOption("-i");
     writer.AddPath(inputPath);
-    AddAudioOptions(writer, media, params, bScriptUsed);
+    // A script stands in for the whole source with one stream of each kind: ffmpeg's own choice.
+    const CTrackPlan tracks =
+        bScriptUsed ? CTrackPlan{}
+                    : CTrackChoice::Choose(media, params, CLanguagePack::LanguageFromEnvironment());
+    if (!bScriptUsed && params.m_disableVideo == 0 && media.m_videoCount > 0) {
+        writer.AddOption("-map 0:V:0");
+    }
+    for (const std::string& option : tracks.m_options) {
+        writer.AddOption(option);
+    }
+    AddAudioOptions(writer, media, params,
+                    tracks.m_audioTracks.empty() ? 0 : tracks.m_audioTracks[0], bScriptUsed);
     if (!params.m_additional.empty()) {
         writer.AddOption(params.m_additional);
     }

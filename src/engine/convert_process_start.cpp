@@ -3,8 +3,10 @@
 #include "engine/command_line_builder.h"
 #include "engine/convert_process.h"
 #include "engine/start_result.h"
+#include "engine/track_choice.h"
 #include "media/media_info.h"
 #include "media/media_probe.h"
+#include "platform/language_pack.h"
 #include "platform/string_util.h"
 #include "protocol/quality_range.h"
 
@@ -35,6 +37,15 @@ int CConvertProcess::Prepare(const std::string& source, std::string& destination
                              params.m_typeCode == PROFILE_TYPE_PICTURE;
     if (bNeedsVideo && media.IsVideoDecodable(0) == 0) {
         return START_NO_VIDEO;
+    }
+    switch (
+        CTrackChoice::Choose(media, params, CLanguagePack::LanguageFromEnvironment()).m_nResult) {
+    case CTrackChoice::TRACKS_NO_AUDIO_TRACK:
+        return START_NO_AUDIO_TRACK;
+    case CTrackChoice::TRACKS_NO_SUBTITLE_TRACK:
+        return START_NO_SUBTITLE_TRACK;
+    default:
+        break;
     }
     task->m_dDuration = media.m_duration;
     task->m_dTime = 0.0;

@@ -3,26 +3,30 @@
 // every front end puts into words.
 #pragma once
 
+#include "configuration/track_request.h"
 #include "protocol/run_reason.h"
 
 #include <string>
 
 enum StartResult {
     START_OK = 0,
-    START_CANNOT_OPEN = -1,      // the source cannot be opened as a media file (or the worker
-                                 // could not be started)
-    START_NO_STREAM_INFO = -2,   // its streams cannot be read
-    START_STOPPED = -3,          // a stop came while the source was being read
-    START_NO_AUDIO = -11,        // a sound profile, a source without decodable sound
-    START_NO_VIDEO = -12,        // a picture profile, a source without decodable video
-    START_UNKNOWN_PROFILE = -13, // the catalogue has no profile of that name
-    START_NO_AUTO_QUALITY = -14  // automatic quality asked of a profile without a crf to search
-                                 // (its encoder is not x264, x265 or VP9 at constant quality)
+    START_CANNOT_OPEN = -1,       // the source cannot be opened as a media file (or the worker
+                                  // could not be started)
+    START_NO_STREAM_INFO = -2,    // its streams cannot be read
+    START_STOPPED = -3,           // a stop came while the source was being read
+    START_NO_AUDIO = -11,         // a sound profile, a source without decodable sound
+    START_NO_VIDEO = -12,         // a picture profile, a source without decodable video
+    START_UNKNOWN_PROFILE = -13,  // the catalogue has no profile of that name
+    START_NO_AUTO_QUALITY = -14,  // automatic quality asked of a profile without a crf to search
+                                  // (its encoder is not x264, x265 or VP9 at constant quality)
+    START_NO_AUDIO_TRACK = -15,   // the source has no audio track of the user's choice
+    START_NO_SUBTITLE_TRACK = -16 // nor a subtitle track of that choice to draw into the picture
 };
 
-// The reason a refused start (or a failed probe) gives; no reason for START_OK.
+// The reason a refused start (or a failed probe) gives; no reason for START_OK. tracks: the
+// request a track refusal names.
 CRunReason DescribeStartResult(int nStartResult, const std::string& source,
-                               const std::string& profile);
+                               const std::string& profile, const CTrackRequest& tracks = {});
 // Why source cannot be a conversion's source before it is read at all: it does not exist, it is
 // no regular file (a folder, a FIFO, a device), or it may not be read. No reason when it may.
 CRunReason CheckSourceFile(const std::string& source);

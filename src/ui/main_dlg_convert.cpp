@@ -220,6 +220,8 @@ bool CMainDlg::IsStartRefusal(const CRunReason& reason) {
     case REASON_SOURCE_NO_VIDEO:
     case REASON_UNKNOWN_PROFILE:
     case REASON_NO_AUTO_QUALITY:
+    case REASON_NO_AUDIO_TRACK:
+    case REASON_NO_SUBTITLE_TRACK:
         return true;
     default:
         return false;
@@ -257,6 +259,12 @@ std::string CMainDlg::ReasonText(const CRunReason& reason) const {
         break;
     case REASON_NO_AUTO_QUALITY:
         nTextId = IDS_REFUSED_NO_AUTO_QUALITY;
+        break;
+    case REASON_NO_AUDIO_TRACK:
+        nTextId = IDS_REFUSED_NO_AUDIO_TRACK;
+        break;
+    case REASON_NO_SUBTITLE_TRACK:
+        nTextId = IDS_REFUSED_NO_SUBTITLE_TRACK;
         break;
     case REASON_CONVERTER_NOT_STARTED:
         nTextId = IDS_REASON_CONVERTER_NOT_STARTED;
@@ -332,6 +340,9 @@ std::string CMainDlg::ReasonText(const CRunReason& reason) const {
         break;
     case REASON_CONVERTER_EXITED:
         nTextId = IDS_REASON_CONVERTER_EXITED;
+        break;
+    case REASON_OUTPUT_TRACK_MISSING:
+        nTextId = IDS_REASON_OUTPUT_TRACK_MISSING;
         break;
     case REASON_OTHER:
         break;

@@ -150,6 +150,9 @@ TEST(ShippedLanguagePackTest, BothPacksHaveEveryTextTheWindowUses) {
     for (int id = 10080; id <= 10107; ++id) {
         used.push_back(id);
     }
+    for (int id = 10120; id <= 10129; ++id) {
+        used.push_back(id);
+    }
     const std::map<int, std::string> formats = {
         {10025, "d"},  {10034, "s"},  {10037, "ds"}, {10045, "ss"},  {10046, "ss"},   {10054, "s"},
         {10056, "s"},  {10057, "s"},  {10060, "ds"}, {10064, "ssd"}, {10065, "ssds"}, {10066, "ds"},
@@ -157,7 +160,8 @@ TEST(ShippedLanguagePackTest, BothPacksHaveEveryTextTheWindowUses) {
         {10086, "s"},  {10087, "s"},  {10088, "s"},  {10089, "ss"},  {10090, "sss"},  {10091, "s"},
         {10092, "ss"}, {10093, "ss"}, {10094, "s"},  {10095, "s"},   {10096, "s"},    {10097, "s"},
         {10098, "ss"}, {10099, "ss"}, {10100, "s"},  {10101, "s"},   {10102, "s"},    {10103, "s"},
-        {10104, "s"},  {10105, "s"},  {10106, "s"},  {10107, "s"}};
+        {10104, "s"},  {10105, "s"},  {10106, "s"},  {10107, "s"},   {10122, "ss"},   {10126, "s"},
+        {10127, "ss"}, {10128, "ss"}, {10129, "sss"}};
     for (const auto* pack : {&english, &german}) {
         for (const int id : used) {
             ASSERT_TRUE(pack->count(id)) << id;
