@@ -1,8 +1,8 @@
 #include "cli/batch_report.h"
 
-#include "platform/terminal_text.h"
 #include "engine/time_left_estimator.h"
 #include "platform/string_util.h"
+#include "platform/terminal_text.h"
 
 #include <algorithm>
 #include <nlohmann/json.hpp>

@@ -19,7 +19,8 @@ enum CliExit {
     CLI_NO_STREAM_INFO = 6,
     CLI_NO_AUDIO = 7,
     CLI_NO_VIDEO = 8,
-    CLI_NO_CATALOGUE = 9, // the profile catalogue (config/pfile.cf) cannot be read
+    CLI_NO_CATALOGUE = 9,   // the profile catalogue (config/pfile.cf) cannot be read
+    CLI_NO_SUCH_TRACK = 10, // --audio-track or --subtitles burn:... names no track of the source
     CLI_STOPPED = 130,
 };
 
@@ -46,6 +47,7 @@ private:
         std::string output;
         bool printArgs = false; // command --args: the argument vector, one per line
         QualityChoice quality = QUALITY_PROFILE;
+        CTrackRequest tracks;
     };
 
     // CLI_OK when the profile catalogue was read; else says why on one line.

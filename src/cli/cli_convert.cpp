@@ -3,10 +3,10 @@
 #include "cli/progress_bar.h"
 #include "cli/queue_loop.h"
 #include "cli/stop_signals.h"
-#include "platform/terminal_text.h"
 #include "configuration/app_config.h"
 #include "engine/conversion_queue.h"
 #include "platform/string_util.h"
+#include "platform/terminal_text.h"
 
 #include <cstdio>
 #include <string>
@@ -22,6 +22,7 @@ int CCliApp::RunConvert(const std::vector<std::string>& args) {
     queue.SetRegPath(appConfig.GetRegPath());
     queue.SetProfile(request.profile);
     queue.SetQuality(request.quality);
+    queue.SetTracks(request.tracks);
     queue.Add(CBatchJob{request.source, request.output});
 
     CProgressBar bar(stderr);
