@@ -54,6 +54,12 @@ private:
     bool m_bEmpty = true;
 };
 
+void AddOptionIfSet(CPieceWriter& writer, const char* name, const std::string& value) {
+    if (!value.empty()) {
+        writer.AddOption(name, value);
+    }
+}
+
 // The profile's value unless it asks for the source's own ("original"), then the source's when
 // known. Audio values are compared with letter case.
 std::string ValueOrSource(const std::string& value, const std::string& sourceValue) {
@@ -161,35 +167,55 @@ std::string AudioSampleRate(const CMediaInfo& media, int nTrack, const CProfileP
                : ValueOrSource(params.m_audioFrequency, media.GetAudioSampleRate(nTrack));
 }
 
-// nTrack: the audio track whose channels and rate the "original" and "at most" values follow.
+// The bit rate, channels and sample rate one audio track is converted with; empty for none.
+struct CAudioValues {
+    std::string m_bitrate;
+    std::string m_channels;
+    std::string m_rate;
+};
+
+// The profile's audio values as they apply to audio track nTrack: "original" and "at most"
+// follow that track's own channels and rate.
+CAudioValues AudioValuesFor(const CMediaInfo& media, const CProfileParams& params, int nTrack) {
+    // The bit rate depends on the channel count, so that is chosen first.
+    const int nChannelLimit = AtMostLimit(params.m_audioChannels);
+    const int nChannels = nChannelLimit > 0 ? ChooseChannels(media, nTrack, nChannelLimit) : 0;
+    return {AudioBitrate(media, nTrack, params.m_audioBitrate, nChannels, nChannelLimit),
+            nChannelLimit > 0
+                ? std::to_string(nChannels)
+                : ValueOrSource(params.m_audioChannels, media.GetAudioChannels(nTrack)),
+            AudioSampleRate(media, nTrack, params)};
+}
+
+// tracks: the audio tracks in output order. The plain options follow the first; each later
+// track whose own values differ gets them for its output stream, which ffmpeg lets override.
 void AddAudioOptions(CPieceWriter& writer, const CMediaInfo& media, const CProfileParams& params,
-                     int nTrack, bool bScriptUsed) {
+                     const std::vector<int>& tracks, bool bScriptUsed) {
     if (params.m_disableAudio || (media.m_audioCount <= 0 && !bScriptUsed)) {
         writer.AddOption("-an");
         return;
     }
-    // The bit rate depends on the channel count, so that is chosen first.
-    const int nChannelLimit = AtMostLimit(params.m_audioChannels);
-    const int nChannels = nChannelLimit > 0 ? ChooseChannels(media, nTrack, nChannelLimit) : 0;
-    const std::string channels =
-        nChannelLimit > 0 ? std::to_string(nChannels)
-                          : ValueOrSource(params.m_audioChannels, media.GetAudioChannels(nTrack));
-    if (const std::string bitrate =
-            AudioBitrate(media, nTrack, params.m_audioBitrate, nChannels, nChannelLimit);
-        !bitrate.empty()) {
-        writer.AddOption("-ab", bitrate);
-    }
-    if (!channels.empty()) {
-        writer.AddOption("-ac", channels);
-    }
-    if (const std::string rate = AudioSampleRate(media, nTrack, params); !rate.empty()) {
-        writer.AddOption("-ar", rate);
-    }
-    if (!params.m_audioFormat.empty()) {
-        writer.AddOption("-acodec", params.m_audioFormat);
-    }
+    const CAudioValues first = AudioValuesFor(media, params, tracks.empty() ? 0 : tracks[0]);
+    AddOptionIfSet(writer, "-ab", first.m_bitrate);
+    AddOptionIfSet(writer, "-ac", first.m_channels);
+    AddOptionIfSet(writer, "-ar", first.m_rate);
+    AddOptionIfSet(writer, "-acodec", params.m_audioFormat);
     if (!params.m_audioVolume.empty() && params.m_audioVolume != "original") {
         writer.AddOption("-vol", params.m_audioVolume);
+    }
+    for (size_t k = 1; k < tracks.size(); ++k) {
+        const CAudioValues own = AudioValuesFor(media, params, tracks[k]);
+        const std::string to = ":a:" + std::to_string(k);
+        // A bit rate of 0 (the source states none) leaves the encoder's default.
+        if (own.m_bitrate != first.m_bitrate && !own.m_bitrate.starts_with('0')) {
+            AddOptionIfSet(writer, ("-b" + to).c_str(), own.m_bitrate);
+        }
+        if (own.m_channels != first.m_channels) {
+            AddOptionIfSet(writer, ("-ac" + to).c_str(), own.m_channels);
+        }
+        if (own.m_rate != first.m_rate) {
+            AddOptionIfSet(writer, ("-ar" + to).c_str(), own.m_rate);
+        }
     }
 }
 
@@ -223,12 +249,6 @@ void AddVideoOptions(CPieceWriter& writer, const CMediaInfo& media, const CProfi
     }
     if (const std::string interlace = InterlaceOption(media, params); !interlace.empty()) {
         writer.AddOption(interlace);
-    }
-}
-
-void AddOptionIfSet(CPieceWriter& writer, const char* name, const std::string& value) {
-    if (!value.empty()) {
-        writer.AddOption(name, value);
     }
 }
 
@@ -291,8 +311,7 @@ CCommandLine CCommandLineBuilder::BuildCommandLine(const CMediaInfo& media,
     for (const std::string& option : tracks.m_options) {
         writer.AddOption(option);
     }
-    AddAudioOptions(writer, media, params,
-                    tracks.m_audioTracks.empty() ? 0 : tracks.m_audioTracks[0], bScriptUsed);
+    AddAudioOptions(writer, media, params, tracks.m_audioTracks, bScriptUsed);
     if (!params.m_additional.empty()) {
         writer.AddOption(params.m_additional);
     }
