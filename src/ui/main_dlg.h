@@ -10,6 +10,7 @@
 #include "configuration/registry_marks.h"
 #include "engine/batch_plan.h"
 #include "engine/conversion_queue.h"
+#include "ui/track_list_probe.h"
 
 #include <QDialog>
 #include <QFont>
@@ -70,6 +71,10 @@ public:
         IDC_HOME_LINK = 1032,
         IDC_SEPARATOR = 1033,
         IDC_AUTO_QUALITY = 1034,
+        IDC_AUDIO_LABEL = 1035,
+        IDC_AUDIO_COMBO = 1036,
+        IDC_SUBTITLES_LABEL = 1037,
+        IDC_SUBTITLES_COMBO = 1038,
     };
     enum TimerId { TIMER_PROGRESS = 1521, TIMER_CAPTURE = 1522 };
     static constexpr int ID_SYS_ABOUT = 16;
@@ -118,6 +123,13 @@ public:
     void OnAutoQualityToggled(bool bChecked);
     // What the next run's quality comes from.
     QualityChoice GetQualityChoice() const;
+    // The audio and subtitle lists (main_dlg_tracks.cpp): the defaults and the tracks of media;
+    // a new source's are read off the window's thread, and the timer fills them once read.
+    void FillTrackLists(const CMediaInfo& media);
+    void StartTrackProbe(const std::string& source);
+    void OnTrackProbeTimer();
+    // The tracks the next run keeps, as the two lists say.
+    CTrackRequest GetTrackRequest() const;
     void ShowOpenFailure(const std::string& extension);
     // The chosen path, or empty text when cancelled. The filter is in "label|patterns|" form.
     std::vector<std::string> ShowOpenFileDialog(const std::string& title, const std::string& folder,
@@ -312,6 +324,10 @@ private:
     std::string m_strAcceptedSource; // the source the boxes were last prepared for
     QComboBox* m_pProfileCombo = nullptr;
     QCheckBox* m_pAutoQuality = nullptr;
+    QComboBox* m_pAudioCombo = nullptr;
+    QComboBox* m_pSubtitlesCombo = nullptr;
+    CTrackListProbe m_trackProbe;
+    QTimer m_trackProbeTimer;
     CUiLayout* m_pLayout = nullptr;
     QFont m_linkFont;
     CLinkListCtrl* m_pAccessoryList = nullptr;

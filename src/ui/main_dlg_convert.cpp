@@ -55,6 +55,7 @@ void CMainDlg::QueueJobs(const std::vector<CBatchJob>& jobs,
         // Read while the boxes can still be read: SetRunning turns them off.
         m_pQueue->SetProfile(GetProfileName());
         m_pQueue->SetQuality(GetQualityChoice());
+        m_pQueue->SetTracks(GetTrackRequest());
         m_nShownItem = SIZE_MAX;
         m_pProgress->setValue(0);
     }
@@ -85,7 +86,8 @@ bool CMainDlg::ValidateInputs() {
 void CMainDlg::SetRunning(bool bRunning) {
     m_pConvertButton->setText(QString::fromStdString(LangText(bRunning ? IDS_STOP : IDS_CONVERT)));
     for (QWidget* pInput : std::initializer_list<QWidget*>{
-             m_pOutputEdit, m_pSourceEdit, m_pBrowseOutput, m_pBrowseSource, m_pProfileCombo}) {
+             m_pOutputEdit, m_pSourceEdit, m_pBrowseOutput, m_pBrowseSource, m_pProfileCombo,
+             m_pAudioCombo, m_pSubtitlesCombo}) {
         pInput->setEnabled(!bRunning);
     }
     UpdateAutoQualityChoice();

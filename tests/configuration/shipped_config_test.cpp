@@ -198,8 +198,9 @@ TEST(ShippedLayoutTest, EveryControlIsShownInsideTheWindowWithoutOverlap) {
     EXPECT_GE(width, 600);
     EXPECT_GE(clientHeight, 400);
 
-    const int ids[] = {1009, 1000, 1001, 1010, 1002, 1003, 1011, 1004, 1034, 1006, 1007,
-                       1017, 1018, 1019, 1020, 1027, 1025, 1028, 1029, 1030, 1032, 1033};
+    const int ids[] = {1009, 1000, 1001, 1010, 1002, 1003, 1011, 1004, 1034,
+                       1035, 1036, 1037, 1038, 1006, 1007, 1017, 1018, 1019,
+                       1020, 1027, 1025, 1028, 1029, 1030, 1032, 1033};
     std::vector<Rect> shown;
     for (const int id : ids) {
         const CUiItemLayout* item = layout.FindItem("main", id);
