@@ -2,6 +2,7 @@
 
 #include "cli/cli_help.h"
 #include "cli/media_info_writer.h"
+#include "cli/track_options.h"
 #include "configuration/app_config.h"
 #include "configuration/product_config.h"
 #include "configuration/profile_params.h"
@@ -138,12 +139,14 @@ int CCliApp::RunCommand(const std::vector<std::string>& args) {
     CProfileParams params;
     CConvertController::FillProfileParams(request.profile, 1, params);
     params.m_quality = request.quality;
+    params.m_tracks = request.tracks;
     CConvertProcess process;
     CConvertTask task;
     CCommandLine command;
     const int result = process.Prepare(request.source, request.output, params, &task, command);
     if (result != 0) {
-        return ReportNotDone(DescribeStartResult(result, request.source, request.profile));
+        return ReportNotDone(
+            DescribeStartResult(result, request.source, request.profile, request.tracks));
     }
     if (request.printArgs) {
         for (const auto& arg : command.m_args) {
@@ -171,6 +174,14 @@ int CCliApp::ReadRequest(const std::vector<std::string>& args, const char* comma
         } else if (args[i] == "--quality") {
             if (i + 1 >= args.size() || !ParseQuality(args[i + 1], request.quality)) {
                 return Usage(DescribeBadQuality(i + 1 < args.size() ? args[i + 1] : ""), command);
+            }
+            ++i;
+        } else if (CTrackOptions::IsTrackOption(args[i])) {
+            const std::string error =
+                i + 1 < args.size() ? CTrackOptions::Read(args[i], args[i + 1], request.tracks)
+                                    : args[i] + " needs a value";
+            if (!error.empty()) {
+                return Usage(error, command);
             }
             ++i;
         } else if (args[i].starts_with("--")) {
@@ -271,6 +282,10 @@ int CCliApp::ReportNotDone(const CRunReason& reason) {
         break;
     case REASON_PICTURE_TOO_SMALL:
         status = CLI_PICTURE_TOO_SMALL;
+        break;
+    case REASON_NO_AUDIO_TRACK:
+    case REASON_NO_SUBTITLE_TRACK:
+        status = CLI_NO_SUCH_TRACK;
         break;
     default:
         // The run itself failed: the converter's reason.

@@ -21,6 +21,7 @@ enum CliExit {
     CLI_NO_VIDEO = 8,
     CLI_NO_CATALOGUE = 9,       // the profile catalogue (config/pfile.cf) cannot be read
     CLI_PICTURE_TOO_SMALL = 10, // the source's picture is too small for the profile's encoder
+    CLI_NO_SUCH_TRACK = 11, // --audio-track or --subtitles burn:... names no track of the source
     CLI_STOPPED = 130,
 };
 
@@ -47,6 +48,7 @@ private:
         std::string output;
         bool printArgs = false; // command --args: the argument vector, one per line
         QualityChoice quality = QUALITY_PROFILE;
+        CTrackRequest tracks;
     };
 
     // CLI_OK when the profile catalogue was read; else says why on one line.

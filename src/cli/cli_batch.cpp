@@ -5,6 +5,7 @@
 #include "cli/progress_bar.h"
 #include "cli/queue_loop.h"
 #include "cli/stop_signals.h"
+#include "cli/track_options.h"
 #include "configuration/app_config.h"
 #include "configuration/product_config.h"
 #include "engine/batch_plan.h"
@@ -39,6 +40,7 @@ struct BatchRequest {
     bool bRecursive = false;
     bool bJson = false;
     QualityChoice quality = QUALITY_PROFILE;
+    CTrackRequest tracks;
     std::vector<std::string> paths;
 };
 
@@ -64,6 +66,14 @@ int ReadBatchRequest(const std::vector<std::string>& args, BatchRequest& request
         if (arg == "--quality") {
             if (!bHasValue || !CCliApp::ParseQuality(args[i + 1], request.quality)) {
                 return BatchUsage(CCliApp::DescribeBadQuality(bHasValue ? args[i + 1] : ""));
+            }
+            ++i;
+        } else if (CTrackOptions::IsTrackOption(arg)) {
+            const std::string error = bHasValue
+                                          ? CTrackOptions::Read(arg, args[i + 1], request.tracks)
+                                          : arg + " needs a value";
+            if (!error.empty()) {
+                return BatchUsage(error);
             }
             ++i;
         } else if (arg == "--profile" || arg == "--output-dir" || arg == "--jobs") {
@@ -180,6 +190,8 @@ int CCliApp::RunBatch(const std::vector<std::string>& args) {
             if (request.quality == QUALITY_AUTO) {
                 command.insert(command.end(), {"--quality", "auto"});
             }
+            const std::vector<std::string> tracks = CTrackOptions::ToArguments(request.tracks);
+            command.insert(command.end(), tracks.begin(), tracks.end());
             command.insert(command.end(), {job.m_strSource, job.m_strOutput});
             std::printf("%s\n",
                         CTerminalText::For(stdout, CShellQuote::QuoteCommand(command)).c_str());
@@ -219,6 +231,7 @@ int CCliApp::RunBatch(const std::vector<std::string>& args) {
     queue.SetProfile(request.profile);
     queue.SetThreadsPerRun(nThreads);
     queue.SetQuality(request.quality);
+    queue.SetTracks(request.tracks);
     for (const auto& job : jobs) {
         queue.Add(job);
     }

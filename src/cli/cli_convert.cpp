@@ -22,6 +22,7 @@ int CCliApp::RunConvert(const std::vector<std::string>& args) {
     queue.SetRegPath(appConfig.GetRegPath());
     queue.SetProfile(request.profile);
     queue.SetQuality(request.quality);
+    queue.SetTracks(request.tracks);
     queue.Add(CBatchJob{request.source, request.output});
 
     CProgressBar bar(stderr);

@@ -11,6 +11,8 @@ const char* CCliHelp::Overview() {
            "nothing\n"
            "  convert --profile TITLE SOURCE [OUTPUT]  convert SOURCE; prints the output path\n"
            "          [--quality auto|profile]         (auto: the quality chosen from samples)\n"
+           "          [--audio-track N|LANG|all]       the audio tracks to keep\n"
+           "          [--subtitles keep|none|burn]    the subtitles: kept, dropped, drawn in\n"
            "  batch --profile TITLE FILES_OR_FOLDERS   convert many files, several at once\n"
            "\n"
            "Without OUTPUT the output goes beside the source (or to the default output folder\n"
@@ -34,16 +36,20 @@ const char* CCliHelp::ForCommand(const std::string& command) {
     }
     if (command == "command") {
         return "Usage: brimvale-cli command [--args] --profile TITLE [--quality auto|profile]\n"
-               "                            SOURCE [OUTPUT]\n"
+               "                            [--audio-track N|LANG|all]\n"
+               "                            [--subtitles keep|none|burn[:N|LANG]] SOURCE [OUTPUT]\n"
                "Prints the converter command line a conversion would run, quoted for a POSIX\n"
                "shell. Nothing is run or written. With --args, the argument vector the converter\n"
-               "is started with, one argument per line. --quality as for convert.\n"
-               "Exit status: 0, or 2 to 10 as for convert.\n";
+               "is started with, one argument per line. --quality, --audio-track and --subtitles\n"
+               "as for convert.\n"
+               "Exit status: 0, or 2 to 11 as for convert.\n";
     }
     if (command == "batch") {
         return "Usage: brimvale-cli batch --profile TITLE [--output-dir DIR] [--jobs N] "
                "[--recursive]\n"
                "                          [--quality auto|profile] [--dry-run] [--json]\n"
+               "                          [--audio-track N|LANG|all]\n"
+               "                          [--subtitles keep|none|burn[:N|LANG]]\n"
                "                          SOURCE_OR_FOLDER...\n"
                "Converts every file given, and every file of each folder given (sorted by name;\n"
                "with --recursive its subfolders too), with the profile TITLE. Files Brimvale does\n"
@@ -54,6 +60,8 @@ const char* CCliHelp::ForCommand(const std::string& command) {
                "line as each file is done or fails, then a summary.\n"
                "  --quality  auto: each file's quality chosen from samples of it, as for convert;\n"
                "             profile (the default): the profile's own\n"
+               "  --audio-track, --subtitles  as for convert, for every file; a file without the\n"
+               "             track named fails with that reason\n"
                "  --dry-run  print one 'brimvale-cli convert' command per file, quoted for a "
                "POSIX\n"
                "             shell, and run nothing\n"
@@ -63,7 +71,9 @@ const char* CCliHelp::ForCommand(const std::string& command) {
                "Exit status: 0 every file done, 1 any failed, 2 usage (also --quality auto with a\n"
                "profile that cannot use it), 3 unknown profile, 130 stopped.\n";
     }
-    return "Usage: brimvale-cli convert --profile TITLE [--quality auto|profile] SOURCE [OUTPUT]\n"
+    return "Usage: brimvale-cli convert --profile TITLE [--quality auto|profile]\n"
+           "                            [--audio-track N|LANG|all]\n"
+           "                            [--subtitles keep|none|burn[:N|LANG]] SOURCE [OUTPUT]\n"
            "Converts SOURCE with the profile TITLE and prints the output path. Progress goes to\n"
            "stderr; Ctrl-C stops the run and leaves no output file.\n"
            "  --quality auto     encode a few short samples of SOURCE at two or three crf\n"
@@ -74,9 +84,24 @@ const char* CCliHelp::ForCommand(const std::string& command) {
            "                     crf chosen is shown on stderr. For H.264, H.265 and VP9\n"
            "                     profiles at constant quality only.\n"
            "  --quality profile  the profile's own quality (the default)\n"
-           "Exit status: 0 done, 1 the converter failed, 2 usage (also --quality auto with a\n"
-           "profile that cannot use it), 3 unknown profile,\n"
+           "  --audio-track N|LANG|all\n"
+           "                     by default a video output keeps every audio track where its\n"
+           "                     container lets a player choose (MKV, MP4, MOV, WebM, OGV), the\n"
+           "                     source's default first; AVI, FLV, 3GP, DVD, WMV and sound\n"
+           "                     outputs keep the default track (marked so, else the first in\n"
+           "                     your language, else the first). N: that track only, numbered\n"
+           "                     from 0 as 'probe' lists them; LANG: the first in that language\n"
+           "                     (deu, ger or de); all: every track, in any container\n"
+           "  --subtitles keep   text subtitles as text where the container takes them (MKV as\n"
+           "                     they are, MP4 and MOV as mov_text, WebM as WebVTT), picture\n"
+           "                     subtitles in MKV only (the default)\n"
+           "  --subtitles none   no subtitles\n"
+           "  --subtitles burn[:N|LANG]\n"
+           "                     draw the default subtitle track (or track N, or the first in\n"
+           "                     LANG) into the picture; the way to subtitles in AVI, FLV, ...\n"
+           "Exit status: 0 done, 1 the converter failed (also an output that lost a track),\n"
+           "2 usage (also --quality auto with a profile that cannot use it), 3 unknown profile,\n"
            "4 no such file, 5 cannot be opened, 6 streams cannot be read, 7 no audio stream,\n"
            "8 no video stream, 9 the profile catalogue cannot be read, 10 the picture is too\n"
-           "small for the profile's encoder, 130 stopped.\n";
+           "small for the profile's encoder, 11 no such audio or subtitle track, 130 stopped.\n";
 }

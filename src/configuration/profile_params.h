@@ -3,6 +3,7 @@
 #pragma once
 
 #include "configuration/param_pair.h"
+#include "configuration/track_request.h"
 
 #include <string>
 #include <utility>
@@ -76,4 +77,5 @@ public:
     std::string m_subtitlePath;
     int m_nThreads = 0; // threads the converter may use; 0 lets ffmpeg choose (one run alone)
     QualityChoice m_quality = QUALITY_PROFILE;
+    CTrackRequest m_tracks; // the audio and subtitle tracks the user asked for
 };

@@ -45,6 +45,10 @@ constexpr auto OPTIONS = std::to_array<COptionSpec>({
      "libx265 or libvpx-vp9; the samples live in a private folder under $TMPDIR (else /tmp) "
      "that is removed whatever happens, and the line that begins \"convert: auto quality chose "
      "crf\" says what was chosen and why. --dry-run shows the arguments before the choice."},
+    {"-burn_subtitles", true, true, "-burn_subtitles text:N|picture:N",
+     "draw the input's subtitle track N (counted from 0 among its subtitle tracks) into the "
+     "picture before anything else is done to it: a text track with libass, a picture track "
+     "laid over the video named by the first -map"},
     {"-rename_postfix", true, true, "-rename_postfix TEXT",
      "the postfix of the free name taken when the output's name is in use (NAME TEXT.EXT, NAME "
      "TEXT(1).EXT, ...); none: NAME(1).EXT, ..."},

@@ -169,6 +169,11 @@ CConvertEnd Settle(int nStatus, CFfmpegSupervisor& supervisor, const CFfmpegRepo
     if (nVerified == COutputVerifier::VERIFY_FAILED) {
         return Failed({REASON_OUTPUT_UNUSABLE, {verifier.GetError()}});
     }
+    if (nVerified == COutputVerifier::VERIFY_TRACK_MISSING) {
+        return Failed({REASON_OUTPUT_TRACK_MISSING,
+                       {std::to_string(verifier.GetTracksFound()),
+                        std::to_string(verifier.GetTracksAsked()), verifier.GetMissingKind()}});
+    }
     // Up to here a stop wins; from here on the run is done.
     if (supervisor.IsStopRequested()) {
         return CConvertEnd::Stopped(supervisor.GetStopSignal());

@@ -175,6 +175,16 @@ std::string COptionTranslator::MakePartialPath(const std::string& outputPath,
         .string();
 }
 
+std::vector<std::string> COptionTranslator::GetOptionValues(const std::string& name) const {
+    std::vector<std::string> values;
+    for (const auto& option : m_options) {
+        if (option.m_strName == name) {
+            values.push_back(option.m_strValue);
+        }
+    }
+    return values;
+}
+
 int COptionTranslator::Fail(const std::string& message) {
     m_strError = message;
     return TRANSLATE_BAD_ARGUMENTS;
@@ -262,6 +272,11 @@ int COptionTranslator::ReadGeometryAndAudio(const std::vector<COption>& options)
             m_userVideoFilters.push_back(value);
         } else if (name == "-af" || name == "-filter:a") {
             m_userAudioFilters.push_back(value);
+        } else if (name == "-burn_subtitles") {
+            if (!m_burn.Parse(value)) {
+                return Fail("malformed subtitle track '" + value +
+                            "' for -burn_subtitles (expected text:N or picture:N)");
+            }
         } else if (name == "-rename_postfix") {
             m_strRenamePostfix = value;
         }
@@ -269,10 +284,15 @@ int COptionTranslator::ReadGeometryAndAudio(const std::vector<COption>& options)
     return TRANSLATE_OK;
 }
 
-// Deinterlace first, then scale, crop the scaled picture, pad the result; the profile's own
-// filters come after ours. Without -s the amounts apply to the source's size (iw, ih).
+// Burnt-in subtitles first, then deinterlace, scale, crop the scaled picture, pad the result;
+// the profile's own filters come after ours. Without -s the amounts apply to the source's size (iw,
+// ih).
 int COptionTranslator::BuildFilterChains() {
     const CGeometry& g = m_geometry;
+    // Subtitles belong to the source's picture: drawn before it is deinterlaced or sized.
+    if (m_burn.IsSet() && !m_burn.IsPicture()) {
+        m_videoFilters.push_back(m_burn.TextFilter(m_inputPaths.front()));
+    }
     if (g.m_bDeinterlace) {
         m_videoFilters.push_back("yadif");
     }
@@ -320,10 +340,16 @@ int COptionTranslator::BuildFilterChains() {
 
 void COptionTranslator::EmitOptions(const std::vector<COption>& options) {
     m_arguments = {"ffmpeg", "-hide_banner", "-stats"};
+    // A picture track is laid over the video in a graph of its own, which then stands for the
+    // video: the first -map, by the engine's order.
+    std::string overlaidVideo;
     for (const auto& option : options) {
         const std::string& name = option.m_strName;
         const std::string& value = option.m_strValue;
-        if (name == "-i") {
+        if (name == "-map" && m_burn.IsPicture() && overlaidVideo.empty()) {
+            overlaidVideo = value;
+            m_arguments.insert(m_arguments.end(), {"-map", "[burnt]"});
+        } else if (name == "-i") {
             // Only plain files, and the name read as a file whatever it looks like.
             m_arguments.insert(m_arguments.end(),
                                {"-protocol_whitelist", "file", "-i", "file:" + value});
@@ -351,7 +377,11 @@ void COptionTranslator::EmitOptions(const std::vector<COption>& options) {
             }
         }
     }
-    if (!m_videoFilters.empty()) {
+    if (!overlaidVideo.empty()) {
+        std::vector<std::string> graph = {m_burn.PictureOverlay(overlaidVideo)};
+        graph.insert(graph.end(), m_videoFilters.begin(), m_videoFilters.end());
+        m_arguments.insert(m_arguments.end(), {"-filter_complex", Join(graph, ",") + "[burnt]"});
+    } else if (!m_videoFilters.empty()) {
         m_arguments.insert(m_arguments.end(), {"-vf", Join(m_videoFilters, ",")});
     }
     if (!m_audioFilters.empty()) {

@@ -2,6 +2,8 @@
 // installed ffmpeg. A pure function of its arguments; `convert` and its tests call it.
 #pragma once
 
+#include "converter/subtitle_burn.h"
+
 #include <string>
 #include <vector>
 
@@ -34,6 +36,8 @@ public:
     // Whether an option was given, and its value (the last one; empty when none).
     bool HasOption(const std::string& name) const;
     std::string GetOptionValue(const std::string& name) const;
+    // Every value of an option given several times (-map), in order.
+    std::vector<std::string> GetOptionValues(const std::string& name) const;
 
     // The hidden file beside outputPath that ffmpeg writes before it is renamed into place.
     static std::string MakePartialPath(const std::string& outputPath, const std::string& pidText);
@@ -73,6 +77,7 @@ private:
     std::string m_strVolume;                     // the -vol factor, empty when not given
     std::vector<std::string> m_userVideoFilters; // -vf among the other options, in order
     std::vector<std::string> m_userAudioFilters;
+    CSubtitleBurn m_burn;                    // -burn_subtitles, first in the picture's chain
     std::vector<std::string> m_videoFilters; // the chains that ffmpeg gets, ours first
     std::vector<std::string> m_audioFilters;
 };

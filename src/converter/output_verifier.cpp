@@ -5,6 +5,8 @@
 #include "platform/string_util.h"
 
 #include <algorithm>
+#include <charconv>
+#include <set>
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -45,23 +47,46 @@ const AVOutputFormat* OutputFormatOf(const COptionTranslator& translator) {
                            translator.GetOutputPath().c_str(), nullptr);
 }
 
+char KindOf(AVMediaType type) {
+    return type == AVMEDIA_TYPE_VIDEO      ? 'v'
+           : type == AVMEDIA_TYPE_AUDIO    ? 'a'
+           : type == AVMEDIA_TYPE_SUBTITLE ? 's'
+                                           : '-';
+}
+
 // A muxer lists a stream in the header also when no packet of it came (an AVI made from a source
-// whose first frame was cut short has a video stream and no frame), so an output's stream counts
-// only once a packet of it is read.
+// whose first frame was cut short has a video stream and no frame), so an output's video and
+// audio streams count only once a packet of each is read.
 void KeepStreamsWithData(AVFormatContext& context, CMediaSummary& summary) {
     bool bVideo = false;
-    bool bAudio = false;
+    std::set<int> audioWithData;
+    const auto nAudio = static_cast<size_t>(summary.m_nAudioTracks);
     AVPacket* packet = av_packet_alloc();
-    while (packet != nullptr && (bVideo != summary.m_bVideo || bAudio != summary.m_bAudio) &&
+    while (packet != nullptr && (bVideo != summary.m_bVideo || audioWithData.size() < nAudio) &&
            av_read_frame(&context, packet) >= 0) {
         const AVMediaType type = context.streams[packet->stream_index]->codecpar->codec_type;
         bVideo = bVideo || type == AVMEDIA_TYPE_VIDEO;
-        bAudio = bAudio || type == AVMEDIA_TYPE_AUDIO;
+        if (type == AVMEDIA_TYPE_AUDIO) {
+            audioWithData.insert(packet->stream_index);
+        }
         av_packet_unref(packet);
     }
     av_packet_free(&packet);
     summary.m_bVideo = bVideo;
-    summary.m_bAudio = bAudio;
+    summary.m_bAudio = !audioWithData.empty();
+    summary.m_nAudioTracks = static_cast<int>(audioWithData.size());
+}
+
+// The source stream "0:N" names, as its index; -1 for any other form ("0:V:0", "0:t?", a label).
+int MappedStream(const std::string& value) {
+    if (!value.starts_with("0:")) {
+        return -1;
+    }
+    int nIndex = -1;
+    const char* begin = value.data() + 2;
+    const char* end = value.data() + value.size();
+    const auto [last, error] = std::from_chars(begin, end, nIndex);
+    return error == std::errc() && last == end && begin != end ? nIndex : -1;
 }
 
 } // namespace
@@ -87,6 +112,9 @@ bool COutputVerifier::ReadSummary(const std::string& path, bool bSource, CMediaS
         const AVMediaType type = context->streams[i]->codecpar->codec_type;
         summary.m_bVideo = summary.m_bVideo || type == AVMEDIA_TYPE_VIDEO;
         summary.m_bAudio = summary.m_bAudio || type == AVMEDIA_TYPE_AUDIO;
+        summary.m_nAudioTracks += type == AVMEDIA_TYPE_AUDIO ? 1 : 0;
+        summary.m_nSubtitleTracks += type == AVMEDIA_TYPE_SUBTITLE ? 1 : 0;
+        summary.m_streamKinds.push_back(KindOf(type));
     }
     summary.m_dDuration = DurationOf(*context);
     if (!bSource) {
@@ -110,6 +138,15 @@ CExpectedOutput COutputVerifier::Expect(const COptionTranslator& translator,
     CExpectedOutput expected;
     expected.m_bVideo = source.m_bVideo && bFormatVideo && !translator.HasOption("-vn");
     expected.m_bAudio = source.m_bAudio && bFormatAudio && !translator.HasOption("-an");
+    // Each source track mapped by its index is a track the output promises.
+    for (const std::string& value : translator.GetOptionValues("-map")) {
+        const int nIndex = MappedStream(value);
+        const char kind = nIndex >= 0 && static_cast<size_t>(nIndex) < source.m_streamKinds.size()
+                              ? source.m_streamKinds[static_cast<size_t>(nIndex)]
+                              : '-';
+        expected.m_nAudioTracks += kind == 'a' && expected.m_bAudio ? 1 : 0;
+        expected.m_nSubtitleTracks += kind == 's' && !translator.HasOption("-sn") ? 1 : 0;
+    }
     const std::string frames = translator.HasOption("-frames:v")
                                    ? translator.GetOptionValue("-frames:v")
                                    : translator.GetOptionValue("-vframes");
@@ -137,6 +174,12 @@ int COutputVerifier::Verify(const std::string& path, const CExpectedOutput& expe
     if (expected.m_bAudio && !output.m_bAudio) {
         return Fail("the output has no audio stream");
     }
+    if (output.m_nAudioTracks < expected.m_nAudioTracks) {
+        return Missing("audio", expected.m_nAudioTracks, output.m_nAudioTracks);
+    }
+    if (output.m_nSubtitleTracks < expected.m_nSubtitleTracks) {
+        return Missing("subtitle", expected.m_nSubtitleTracks, output.m_nSubtitleTracks);
+    }
     if (expected.m_bSinglePicture) {
         return VERIFY_OK;
     }
@@ -159,6 +202,15 @@ int COutputVerifier::Verify(const std::string& path, const CExpectedOutput& expe
 
 double COutputVerifier::Tolerance(double dSeconds) {
     return std::max(TOLERANCE_SECONDS, TOLERANCE_FRACTION * dSeconds);
+}
+
+int COutputVerifier::Missing(const char* kind, int nAsked, int nFound) {
+    m_strMissingKind = kind;
+    m_nTracksAsked = nAsked;
+    m_nTracksFound = nFound;
+    m_strError = "the output holds " + std::to_string(nFound) + " of the " +
+                 std::to_string(nAsked) + " " + kind + " tracks asked for";
+    return VERIFY_TRACK_MISSING;
 }
 
 int COutputVerifier::Fail(const std::string& message) {

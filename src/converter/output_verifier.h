@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 class COptionTranslator;
 
@@ -12,13 +13,18 @@ class COptionTranslator;
 struct CMediaSummary {
     bool m_bVideo = false;
     bool m_bAudio = false;
-    double m_dDuration = 0.0; // seconds; 0 when the file states none
+    double m_dDuration = 0.0;             // seconds; 0 when the file states none
+    int m_nAudioTracks = 0;               // of an output: those that hold a packet
+    int m_nSubtitleTracks = 0;            // a subtitle track may rightly be empty: every one counts
+    std::vector<char> m_streamKinds = {}; // 'v', 'a', 's' or '-' for each stream, by its index
 };
 
 // What a run's output must hold.
 struct CExpectedOutput {
     bool m_bVideo = false;
     bool m_bAudio = false;
+    int m_nAudioTracks = 0; // the tracks each -map 0:N names; 0: ffmpeg's own choice
+    int m_nSubtitleTracks = 0;
     bool m_bSinglePicture = false; // one frame: no playing time to compare
     double m_dDuration = 0.0;      // seconds; 0 when it cannot be foreseen
 };
@@ -28,6 +34,7 @@ public:
     static constexpr int VERIFY_OK = 0;
     static constexpr int VERIFY_SOURCE_ENDED_EARLY = 1; // whole output of a source cut short
     static constexpr int VERIFY_FAILED = -1;
+    static constexpr int VERIFY_TRACK_MISSING = -2; // fewer tracks of a kind than were mapped
 
     // Players and containers disagree by an audio packet or a frame at either end, and an
     // encoder's delay or a frame rate change moves the end by a frame more. Anything shorter
@@ -51,13 +58,21 @@ public:
     // For VERIFY_SOURCE_ENDED_EARLY: where the source ended and how long it should have been.
     double GetReachedTime() const { return m_dReachedTime; }
     double GetExpectedTime() const { return m_dExpectedTime; }
+    // For VERIFY_TRACK_MISSING: the kind ("audio", "subtitle"), how many were asked and found.
+    const std::string& GetMissingKind() const { return m_strMissingKind; }
+    int GetTracksAsked() const { return m_nTracksAsked; }
+    int GetTracksFound() const { return m_nTracksFound; }
 
     static double Tolerance(double dSeconds);
 
 private:
     int Fail(const std::string& message);
+    int Missing(const char* kind, int nAsked, int nFound);
 
     std::string m_strError;
     double m_dReachedTime = 0.0;
     double m_dExpectedTime = 0.0;
+    std::string m_strMissingKind;
+    int m_nTracksAsked = 0;
+    int m_nTracksFound = 0;
 };

@@ -4,9 +4,11 @@
 #include "engine/frame_geometry.h"
 #include "engine/output_naming.h"
 #include "engine/stream_map.h"
+#include "engine/track_choice.h"
 #include "media/audio_encoder_rates.h"
 #include "media/convert_environment.h"
 #include "platform/file_util.h"
+#include "platform/language_pack.h"
 #include "platform/string_builder.h"
 #include "platform/string_util.h"
 
@@ -52,6 +54,12 @@ private:
     std::vector<std::string> m_args;
     bool m_bEmpty = true;
 };
+
+void AddOptionIfSet(CPieceWriter& writer, const char* name, const std::string& value) {
+    if (!value.empty()) {
+        writer.AddOption(name, value);
+    }
+}
 
 // The profile's value unless it asks for the source's own ("original"), then the source's when
 // known. Audio values are compared with letter case.
@@ -101,16 +109,16 @@ int AtMostLimit(const std::string& value) {
 }
 
 // The source's channel count up to the limit; the limit when the source's count is unknown.
-int ChooseChannels(const CMediaInfo& media, int nLimit) {
-    const int nSource = ParsePositive(media.GetAudioChannels(0));
+int ChooseChannels(const CMediaInfo& media, int nTrack, int nLimit) {
+    const int nSource = ParsePositive(media.GetAudioChannels(nTrack));
     return nSource > 0 ? std::min(nSource, nLimit) : nLimit;
 }
 
 // The source's rate when the encoder takes it, else the next rate up that it takes, as long as
 // that stays within the limit; otherwise the limit itself. An encoder that names no rates takes
 // any.
-int ChooseSampleRate(const CMediaInfo& media, const std::string& encoder, int nLimit) {
-    const int nSource = ParsePositive(media.GetAudioSampleRate(0));
+int ChooseSampleRate(const CMediaInfo& media, int nTrack, const std::string& encoder, int nLimit) {
+    const int nSource = ParsePositive(media.GetAudioSampleRate(nTrack));
     if (nSource == 0) {
         return nLimit;
     }
@@ -142,51 +150,73 @@ std::string ScaleBitrate(const std::string& bitrate, int nChannels, int nLimit) 
 
 // The -ab value, empty for none. A fixed bit rate shrinks with the channels when the source has
 // fewer than the "at most" limit, so that mono gets as many bits per channel as stereo does.
-std::string AudioBitrate(const CMediaInfo& media, const std::string& bitrate, int nChannels,
-                         int nChannelLimit) {
+std::string AudioBitrate(const CMediaInfo& media, int nTrack, const std::string& bitrate,
+                         int nChannels, int nChannelLimit) {
     if (bitrate.empty() || bitrate == "default") {
         return "";
     }
     if (bitrate == "original") {
-        return media.GetAudioBitrate(0);
+        return media.GetAudioBitrate(nTrack);
     }
     return nChannels < nChannelLimit ? ScaleBitrate(bitrate, nChannels, nChannelLimit) : bitrate;
 }
 
-std::string AudioSampleRate(const CMediaInfo& media, const CProfileParams& params) {
+std::string AudioSampleRate(const CMediaInfo& media, int nTrack, const CProfileParams& params) {
     const int nLimit = AtMostLimit(params.m_audioFrequency);
-    return nLimit > 0 ? std::to_string(ChooseSampleRate(media, params.m_audioFormat, nLimit))
-                      : ValueOrSource(params.m_audioFrequency, media.GetAudioSampleRate(0));
+    return nLimit > 0
+               ? std::to_string(ChooseSampleRate(media, nTrack, params.m_audioFormat, nLimit))
+               : ValueOrSource(params.m_audioFrequency, media.GetAudioSampleRate(nTrack));
 }
 
+// The bit rate, channels and sample rate one audio track is converted with; empty for none.
+struct CAudioValues {
+    std::string m_bitrate;
+    std::string m_channels;
+    std::string m_rate;
+};
+
+// The profile's audio values as they apply to audio track nTrack: "original" and "at most"
+// follow that track's own channels and rate.
+CAudioValues AudioValuesFor(const CMediaInfo& media, const CProfileParams& params, int nTrack) {
+    // The bit rate depends on the channel count, so that is chosen first.
+    const int nChannelLimit = AtMostLimit(params.m_audioChannels);
+    const int nChannels = nChannelLimit > 0 ? ChooseChannels(media, nTrack, nChannelLimit) : 0;
+    return {AudioBitrate(media, nTrack, params.m_audioBitrate, nChannels, nChannelLimit),
+            nChannelLimit > 0
+                ? std::to_string(nChannels)
+                : ValueOrSource(params.m_audioChannels, media.GetAudioChannels(nTrack)),
+            AudioSampleRate(media, nTrack, params)};
+}
+
+// tracks: the audio tracks in output order. The plain options follow the first; each later
+// track whose own values differ gets them for its output stream, which ffmpeg lets override.
 void AddAudioOptions(CPieceWriter& writer, const CMediaInfo& media, const CProfileParams& params,
-                     bool bScriptUsed) {
+                     const std::vector<int>& tracks, bool bScriptUsed) {
     if (params.m_disableAudio || (media.m_audioCount <= 0 && !bScriptUsed)) {
         writer.AddOption("-an");
         return;
     }
-    // The bit rate depends on the channel count, so that is chosen first.
-    const int nChannelLimit = AtMostLimit(params.m_audioChannels);
-    const int nChannels = nChannelLimit > 0 ? ChooseChannels(media, nChannelLimit) : 0;
-    const std::string channels =
-        nChannelLimit > 0 ? std::to_string(nChannels)
-                          : ValueOrSource(params.m_audioChannels, media.GetAudioChannels(0));
-    if (const std::string bitrate =
-            AudioBitrate(media, params.m_audioBitrate, nChannels, nChannelLimit);
-        !bitrate.empty()) {
-        writer.AddOption("-ab", bitrate);
-    }
-    if (!channels.empty()) {
-        writer.AddOption("-ac", channels);
-    }
-    if (const std::string rate = AudioSampleRate(media, params); !rate.empty()) {
-        writer.AddOption("-ar", rate);
-    }
-    if (!params.m_audioFormat.empty()) {
-        writer.AddOption("-acodec", params.m_audioFormat);
-    }
+    const CAudioValues first = AudioValuesFor(media, params, tracks.empty() ? 0 : tracks[0]);
+    AddOptionIfSet(writer, "-ab", first.m_bitrate);
+    AddOptionIfSet(writer, "-ac", first.m_channels);
+    AddOptionIfSet(writer, "-ar", first.m_rate);
+    AddOptionIfSet(writer, "-acodec", params.m_audioFormat);
     if (!params.m_audioVolume.empty() && params.m_audioVolume != "original") {
         writer.AddOption("-vol", params.m_audioVolume);
+    }
+    for (size_t k = 1; k < tracks.size(); ++k) {
+        const CAudioValues own = AudioValuesFor(media, params, tracks[k]);
+        const std::string to = ":a:" + std::to_string(k);
+        // A bit rate of 0 (the source states none) leaves the encoder's default.
+        if (own.m_bitrate != first.m_bitrate && !own.m_bitrate.starts_with('0')) {
+            AddOptionIfSet(writer, ("-b" + to).c_str(), own.m_bitrate);
+        }
+        if (own.m_channels != first.m_channels) {
+            AddOptionIfSet(writer, ("-ac" + to).c_str(), own.m_channels);
+        }
+        if (own.m_rate != first.m_rate) {
+            AddOptionIfSet(writer, ("-ar" + to).c_str(), own.m_rate);
+        }
     }
 }
 
@@ -234,12 +264,6 @@ void AddVideoOptions(CPieceWriter& writer, const CMediaInfo& media, const CProfi
     }
     if (const std::string interlace = InterlaceOption(media, params); !interlace.empty()) {
         writer.AddOption(interlace);
-    }
-}
-
-void AddOptionIfSet(CPieceWriter& writer, const char* name, const std::string& value) {
-    if (!value.empty()) {
-        writer.AddOption(name, value);
     }
 }
 
@@ -292,12 +316,19 @@ CCommandLine CCommandLineBuilder::BuildCommandLine(const CMediaInfo& media,
     writer.AddPath(environment->GetConverterFolder() + "/convert");
     writer.AddOption("-i");
     writer.AddPath(inputPath);
-    // A script stands for the source's streams as a whole; its own are not the probed ones.
+    // A script stands in for the whole source with one stream of each kind: ffmpeg's own choice.
+    // The picture's map comes first: a picture subtitle drawn into it takes the first map's place.
     const CStreamMap streams = bScriptUsed ? CStreamMap() : CStreamMap::Choose(media, params);
-    for (const std::string& map : streams.MapOptions()) {
-        writer.AddOption(map);
+    const CTrackPlan tracks =
+        bScriptUsed ? CTrackPlan{}
+                    : CTrackChoice::Choose(media, params, CLanguagePack::LanguageFromEnvironment());
+    for (const std::string& option : streams.MapOptions()) {
+        writer.AddOption(option);
     }
-    AddAudioOptions(writer, media, params, bScriptUsed);
+    for (const std::string& option : tracks.m_options) {
+        writer.AddOption(option);
+    }
+    AddAudioOptions(writer, media, params, tracks.m_audioTracks, bScriptUsed);
     if (!params.m_additional.empty()) {
         writer.AddOption(params.m_additional);
     }

@@ -27,6 +27,12 @@ void CConversionQueue::SetQuality(QualityChoice quality) {
     }
 }
 
+void CConversionQueue::SetTracks(const CTrackRequest& tracks) {
+    for (Slot& slot : m_slots) {
+        slot.pRun->SetTracks(tracks);
+    }
+}
+
 void CConversionQueue::SetThreadsPerRun(int nThreads) {
     for (Slot& slot : m_slots) {
         slot.pRun->SetThreadsPerRun(nThreads);

@@ -44,6 +44,7 @@ public:
     void SetRegPath(const std::string& regPath);
     void SetProfile(const std::string& profile) { m_strProfile = profile; }
     void SetQuality(QualityChoice quality);
+    void SetTracks(const CTrackRequest& tracks);
     void SetThreadsPerRun(int nThreads);
 
     // Adds a job at the end and returns its item's index; it starts at the next Poll with a

@@ -42,6 +42,7 @@ void CConversionRun::BeginStart() {
     m_bCancelStart = false;
     m_bStartEnded = false;
     m_controller.SetQuality(m_quality);
+    m_controller.SetTracks(m_tracks);
     m_controller.SetThreadsPerRun(m_nThreads);
     // Made here, on the owner's thread, should they not exist yet: starts side by side only
     // read the catalogue and the environment.
@@ -49,7 +50,7 @@ void CConversionRun::BeginStart() {
     CConvertEnvironment::GetInstance();
     m_state = RUN_STARTING;
     try {
-        m_startThread = std::thread([this, request = m_request] {
+        m_startThread = std::thread([this, request = m_request, tracks = m_tracks] {
             m_startRefusal = CheckSourceFile(request.m_strSource);
             m_strStartedPath = request.m_strDestination;
             if (!m_startRefusal.IsSet()) {
@@ -57,7 +58,7 @@ void CConversionRun::BeginStart() {
                     m_controller.StartConversion(request.m_strSource, m_strStartedPath,
                                                  request.m_strProfile, 1, &m_bCancelStart);
                 m_startRefusal =
-                    DescribeStartResult(nResult, request.m_strSource, request.m_strProfile);
+                    DescribeStartResult(nResult, request.m_strSource, request.m_strProfile, tracks);
             }
             m_bStartEnded.store(true, std::memory_order_release);
         });

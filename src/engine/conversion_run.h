@@ -46,6 +46,7 @@ public:
     // threads of each later start.
     void SetRegPath(const std::string& regPath);
     void SetQuality(QualityChoice quality) { m_quality = quality; }
+    void SetTracks(const CTrackRequest& tracks) { m_tracks = tracks; }
     void SetThreadsPerRun(int nThreads) { m_nThreads = nThreads; }
 
     // Returns at once; the run is STARTING. Over a run still starting, running or stopping, that
@@ -108,6 +109,7 @@ private:
     Clock::time_point m_convertingSince;
     Clock::time_point m_endedAt;
     QualityChoice m_quality = QUALITY_PROFILE;
+    CTrackRequest m_tracks;
     int m_nThreads = 0;
     std::thread m_startThread;
 

@@ -39,6 +39,8 @@ public:
     // Where each later run's video quality comes from; the profile's own by default.
     void SetQuality(QualityChoice quality) { m_quality = quality; }
     QualityChoice GetQuality() const { return m_quality; }
+    // The audio and subtitle tracks each later run keeps.
+    void SetTracks(const CTrackRequest& tracks) { m_tracks = tracks; }
     CConvertTask* GetTask() const { return m_pCurrentTask.get(); }
     CRegistryMarks& GetRegistryMarks() { return m_regMarks; }
     CConvertProcess& GetProcess() { return m_process; }
@@ -49,4 +51,5 @@ private:
     std::unique_ptr<CConvertTask> m_pCurrentTask;
     int m_nThreadsPerRun = 0;
     QualityChoice m_quality = QUALITY_PROFILE;
+    CTrackRequest m_tracks;
 };

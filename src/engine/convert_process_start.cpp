@@ -4,8 +4,10 @@
 #include "engine/convert_process.h"
 #include "engine/frame_geometry.h"
 #include "engine/start_result.h"
+#include "engine/track_choice.h"
 #include "media/media_info.h"
 #include "media/media_probe.h"
+#include "platform/language_pack.h"
 #include "platform/string_util.h"
 #include "protocol/quality_range.h"
 
@@ -39,6 +41,15 @@ int CConvertProcess::Prepare(const std::string& source, std::string& destination
     }
     if (bNeedsVideo && !CFrameGeometry::IsOutputSizeEncodable(media, params)) {
         return START_PICTURE_TOO_SMALL;
+    }
+    switch (
+        CTrackChoice::Choose(media, params, CLanguagePack::LanguageFromEnvironment()).m_nResult) {
+    case CTrackChoice::TRACKS_NO_AUDIO_TRACK:
+        return START_NO_AUDIO_TRACK;
+    case CTrackChoice::TRACKS_NO_SUBTITLE_TRACK:
+        return START_NO_SUBTITLE_TRACK;
+    default:
+        break;
     }
     task->m_dDuration = media.m_duration;
     task->m_dTime = 0.0;

@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 CRunReason DescribeStartResult(int nStartResult, const std::string& source,
-                               const std::string& profile) {
+                               const std::string& profile, const CTrackRequest& tracks) {
     switch (nStartResult) {
     case START_OK:
         return {};
@@ -25,6 +25,15 @@ CRunReason DescribeStartResult(int nStartResult, const std::string& source,
         return {REASON_NO_AUTO_QUALITY, {profile}};
     case START_PICTURE_TOO_SMALL:
         return {REASON_PICTURE_TOO_SMALL, {source, profile}};
+    case START_NO_AUDIO_TRACK:
+        return {REASON_NO_AUDIO_TRACK, {source, tracks.AudioTrackText()}};
+    case START_NO_SUBTITLE_TRACK: {
+        // "burn:deu" names "deu"; a plain "burn" names no track.
+        const std::string words = tracks.SubtitlesText();
+        const size_t colon = words.find(':');
+        return {REASON_NO_SUBTITLE_TRACK,
+                {source, colon == std::string::npos ? "" : words.substr(colon + 1)}};
+    }
     default:
         return {REASON_SOURCE_CANNOT_OPEN, {source}};
     }

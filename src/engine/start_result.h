@@ -3,6 +3,7 @@
 // every front end puts into words.
 #pragma once
 
+#include "configuration/track_request.h"
 #include "protocol/run_reason.h"
 
 #include <string>
@@ -19,12 +20,15 @@ enum StartResult {
     START_NO_AUTO_QUALITY = -14, // automatic quality asked of a profile without a crf to search
                                  // (its encoder is not x264, x265 or VP9 at constant quality)
     // the profile's encoder cannot write a picture of the size the output would have
-    START_PICTURE_TOO_SMALL = -15
+    START_PICTURE_TOO_SMALL = -15,
+    START_NO_AUDIO_TRACK = -16,   // the source has no audio track of the user's choice
+    START_NO_SUBTITLE_TRACK = -17 // nor a subtitle track of that choice to draw into the picture
 };
 
-// The reason a refused start (or a failed probe) gives; no reason for START_OK.
+// The reason a refused start (or a failed probe) gives; no reason for START_OK. tracks: the
+// request a track refusal names.
 CRunReason DescribeStartResult(int nStartResult, const std::string& source,
-                               const std::string& profile);
+                               const std::string& profile, const CTrackRequest& tracks = {});
 // Why source cannot be a conversion's source before it is read at all: it does not exist, it is
 // no regular file (a folder, a FIFO, a device), or it may not be read. No reason when it may.
 CRunReason CheckSourceFile(const std::string& source);

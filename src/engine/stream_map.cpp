@@ -26,10 +26,6 @@ bool WritesVideo(const CProfileParams& params) {
     return params.m_typeCode != PROFILE_TYPE_AUDIO && params.m_disableVideo == 0;
 }
 
-bool WritesAudio(const CProfileParams& params) {
-    return !params.m_disableAudio && params.m_typeCode != PROFILE_TYPE_PICTURE;
-}
-
 // The first cover a sound output can keep as it is.
 int KeptCover(const CMediaInfo& media, const CProfileParams& params) {
     if (params.m_typeCode != PROFILE_TYPE_AUDIO || !Holds(COVER_FORMATS, params.m_format)) {
@@ -51,24 +47,17 @@ CStreamMap CStreamMap::Choose(const CMediaInfo& media, const CProfileParams& par
         WritesVideo(params) && video != media.m_videoStreams.end()) {
         map.m_nVideo = video->second->m_streamIndex;
     }
-    if (const auto audio = media.m_audioStreams.find(0);
-        WritesAudio(params) && audio != media.m_audioStreams.end()) {
-        map.m_nAudio = audio->second->m_streamIndex;
-    }
     map.m_nCover = KeptCover(media, params);
-    map.m_bExplicit = !media.m_covers.empty() || media.m_videoStreams.size() > 1;
     return map;
 }
 
 std::vector<std::string> CStreamMap::MapOptions() const {
     std::vector<std::string> options;
-    if (!m_bExplicit) {
-        return options;
+    if (m_nVideo != NONE) {
+        options.push_back("-map 0:V:0");
     }
-    for (const int nStream : {m_nVideo, m_nAudio, m_nCover}) {
-        if (nStream != NONE) {
-            options.push_back("-map 0:" + std::to_string(nStream));
-        }
+    if (m_nCover != NONE) {
+        options.push_back("-map 0:" + std::to_string(m_nCover));
     }
     return options;
 }

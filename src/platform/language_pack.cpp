@@ -101,6 +101,17 @@ const std::pair<int, const char*> kBuiltInTexts[] = {
     {10107, "The converter ended with exit status %s without saying how the run went; no output "
             "was written."},
     {10108, "The picture of %s is too small for the profile \"%s\"."},
+    // tracks
+    {10120, "Audio:"},
+    {10121, "As the format allows"},
+    {10122, "Track %s: %s"},
+    {10123, "Subtitles:"},
+    {10124, "Keep"},
+    {10125, "None"},
+    {10126, "Burn in: %s"},
+    {10127, "The source %s has no audio track %s."},
+    {10128, "The source %s has no subtitle track %s that can be drawn into the picture."},
+    {10129, "The output lost a track: it holds %s of the %s %s tracks asked for."},
     {10057, "The file name \"%s\" is not valid UTF-8 text, so Brimvale cannot use it. Rename the "
             "file and try again."},
     // dialogs
@@ -168,7 +179,7 @@ bool LoadPack(const std::string& path, std::map<int, std::string>& texts) {
 
 } // namespace
 
-CLanguagePack::CLanguagePack() : m_strLanguage(LanguageFromLocale(LocaleFromEnvironment())) {
+CLanguagePack::CLanguagePack() : m_strLanguage(LanguageFromEnvironment()) {
     if (m_strLanguage != "en" && !CFileUtil::GetIsFileExist(PackPath(m_strLanguage))) {
         Log(PackPath(m_strLanguage) + " is missing; English is used");
         m_strLanguage = "en";
@@ -208,6 +219,10 @@ const std::map<int, std::string>& CLanguagePack::GetBuiltInTexts() {
     static const std::map<int, std::string> texts(std::begin(kBuiltInTexts),
                                                   std::end(kBuiltInTexts));
     return texts;
+}
+
+std::string CLanguagePack::LanguageFromEnvironment() {
+    return LanguageFromLocale(LocaleFromEnvironment());
 }
 
 std::string CLanguagePack::LanguageFromLocale(const std::string& locale) {

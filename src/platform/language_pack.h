@@ -18,6 +18,8 @@ public:
 
     // "de_DE.UTF-8" -> "de"; "C", "POSIX" and empty -> "en".
     static std::string LanguageFromLocale(const std::string& locale);
+    // The user's language from LC_ALL, LC_MESSAGES or LANG, as a pack is chosen by it.
+    static std::string LanguageFromEnvironment();
     // The built-in English texts by id: the same as config/lang/en.ini.
     static const std::map<int, std::string>& GetBuiltInTexts();
 

@@ -33,6 +33,12 @@ std::string CRunReason::ToEnglish() const {
         return "the source file " + Value(0) + " cannot be read (" + Value(1) + ")";
     case REASON_PICTURE_TOO_SMALL:
         return "the picture of " + Value(0) + " is too small for the profile \"" + Value(1) + "\"";
+    case REASON_NO_AUDIO_TRACK:
+        return "the source " + Value(0) + " has no audio track " + Value(1) +
+               " (the tracks are numbered from 0, as 'brimvale-cli probe' lists them)";
+    case REASON_NO_SUBTITLE_TRACK:
+        return "the source " + Value(0) + " has no subtitle track " +
+               (Value(1).empty() ? "" : Value(1) + " ") + "that can be drawn into the picture";
     case REASON_STOPPED:
         return "stopped by " + Value(0) + "; no output was written";
     case REASON_CONVERTER_KILLED:
@@ -80,6 +86,9 @@ std::string CRunReason::ToEnglish() const {
     case REASON_CONVERTER_EXITED:
         return "the converter ended with exit status " + Value(0) +
                " without saying how the run went; no output was written";
+    case REASON_OUTPUT_TRACK_MISSING:
+        return "the output lost a track: it holds " + Value(0) + " of the " + Value(1) + " " +
+               Value(2) + " tracks asked for";
     case REASON_OUTPUT_UNUSABLE:
     case REASON_SAMPLES_FAILED:
     case REASON_BAD_ARGUMENTS:

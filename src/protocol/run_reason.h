@@ -23,6 +23,8 @@ enum ReasonCode {
     REASON_CONVERTER_NOT_STARTED = 9, // error: the converter program could not be run
     REASON_SOURCE_UNREADABLE = 10,    // source, error (strerror text): it may not be read
     REASON_PICTURE_TOO_SMALL = 11,    // source, profile: its encoder cannot take a picture so small
+    REASON_NO_AUDIO_TRACK = 14,       // source, track: no audio track of that number or language
+    REASON_NO_SUBTITLE_TRACK = 15,    // source, track (empty: the default): none to burn in
     // The run, ended by the converter.
     REASON_STOPPED = 20,               // signal: stopped by the user (SIGTERM, SIGINT, ...)
     REASON_CONVERTER_KILLED = 21,      // signal: the converter ended before it said how it went
@@ -48,7 +50,8 @@ enum ReasonCode {
     REASON_NO_FREE_NAME = 41,               // path: every free name beside it was taken
     REASON_SAMPLES_FAILED = 42,             // detail: automatic quality's samples failed
     REASON_CONVERTER_EXITED = 43,           // status: the converter ended without saying how
-    REASON_OTHER = 99 // detail: words that fit no code above, shown as they are
+    REASON_OUTPUT_TRACK_MISSING = 44, // found, asked, kind ("audio", "subtitle"): a track was lost
+    REASON_OTHER = 99                 // detail: words that fit no code above, shown as they are
 };
 
 struct CRunReason {

@@ -101,6 +101,10 @@ void CMainDlg::CreateControls() {
     // A typed name is used as it stands; Enter must not add it to the list.
     m_pProfileCombo->setInsertPolicy(QComboBox::NoInsert);
     m_pAutoQuality = MakeControl<QCheckBox>(this, IDC_AUTO_QUALITY);
+    MakeStatic(this, IDC_AUDIO_LABEL);
+    m_pAudioCombo = MakeControl<QComboBox>(this, IDC_AUDIO_COMBO);
+    MakeStatic(this, IDC_SUBTITLES_LABEL);
+    m_pSubtitlesCombo = MakeControl<QComboBox>(this, IDC_SUBTITLES_COMBO);
 
     m_pProgress = MakeControl<QProgressBar>(this, IDC_PROGRESS);
     m_pProgress->setRange(0, 100);
@@ -147,6 +151,7 @@ void CMainDlg::ConnectCommands() {
     connect(m_pAutoQuality, &QCheckBox::toggled, this,
             [this](bool bChecked) { OnAutoQualityToggled(bChecked); });
     connect(m_pConvertButton, &QPushButton::clicked, this, [this] { OnConvert(); });
+    connect(&m_trackProbeTimer, &QTimer::timeout, this, [this] { OnTrackProbeTimer(); });
     for (int i = 0; i < 5; ++i) {
         connect(m_pTopButtons[i], &QPushButton::clicked, this, [this, i] { OnTopButton(i + 1); });
     }
@@ -239,6 +244,8 @@ void CMainDlg::ApplyTextsAndLayout() {
         {IDC_SEARCH_BUTTON, IDS_SEARCH},
         {IDC_SEARCH_LABEL, IDS_SEARCH_LABEL},
         {IDC_AUTO_QUALITY, IDS_AUTO_QUALITY},
+        {IDC_AUDIO_LABEL, IDS_AUDIO_TRACKS},
+        {IDC_SUBTITLES_LABEL, IDS_SUBTITLES},
     };
     for (const auto& [nControlId, nTextId] : texts) {
         SetControlText(nControlId, nTextId);
@@ -249,6 +256,7 @@ void CMainDlg::ApplyTextsAndLayout() {
     ApplyWindowSize();
     PlaceControls();
     FillProfileBox();
+    FillTrackLists(CMediaInfo());
     {
         const QSignalBlocker blocker(m_pAutoQuality);
         m_pAutoQuality->setChecked(m_config.GetAutoQuality());
@@ -284,14 +292,16 @@ void CMainDlg::ApplyWindowSize() {
 }
 
 void CMainDlg::PlaceControls() {
-    for (const int nId : {IDC_BROWSE_SOURCE, IDC_SOURCE_EDIT, IDC_OUTPUT_EDIT, IDC_BROWSE_OUTPUT,
-                          IDC_PROFILE_COMBO, IDC_AUTO_QUALITY, IDC_PROGRESS, IDC_CONVERT}) {
+    for (const int nId :
+         {IDC_BROWSE_SOURCE, IDC_SOURCE_EDIT, IDC_OUTPUT_EDIT, IDC_BROWSE_OUTPUT, IDC_PROFILE_COMBO,
+          IDC_AUTO_QUALITY, IDC_AUDIO_COMBO, IDC_SUBTITLES_COMBO, IDC_PROGRESS, IDC_CONVERT}) {
         PlaceControl(nId);
     }
     if (!m_pConvertButton->isHidden()) {
         m_pConvertButton->setFont(ArialFont(16));
     }
-    for (const int nId : {IDC_SOURCE_LABEL, IDC_OUTPUT_LABEL, IDC_PROFILE_LABEL, IDC_STATUS}) {
+    for (const int nId : {IDC_SOURCE_LABEL, IDC_OUTPUT_LABEL, IDC_PROFILE_LABEL, IDC_AUDIO_LABEL,
+                          IDC_SUBTITLES_LABEL, IDC_STATUS}) {
         PlaceAlignedStatic(nId);
     }
     for (const int nId : {IDC_TOP_BUTTON1, IDC_TOP_BUTTON2, IDC_TOP_BUTTON3, IDC_TOP_BUTTON4,

@@ -10,6 +10,7 @@
 #include "configuration/registry_marks.h"
 #include "engine/batch_plan.h"
 #include "engine/conversion_queue.h"
+#include "ui/track_list_probe.h"
 
 #include <QDialog>
 #include <QFont>
@@ -70,6 +71,10 @@ public:
         IDC_HOME_LINK = 1032,
         IDC_SEPARATOR = 1033,
         IDC_AUTO_QUALITY = 1034,
+        IDC_AUDIO_LABEL = 1035,
+        IDC_AUDIO_COMBO = 1036,
+        IDC_SUBTITLES_LABEL = 1037,
+        IDC_SUBTITLES_COMBO = 1038,
     };
     enum TimerId { TIMER_PROGRESS = 1521, TIMER_CAPTURE = 1522 };
     static constexpr int ID_SYS_ABOUT = 16;
@@ -118,6 +123,13 @@ public:
     void OnAutoQualityToggled(bool bChecked);
     // What the next run's quality comes from.
     QualityChoice GetQualityChoice() const;
+    // The audio and subtitle lists (main_dlg_tracks.cpp): the defaults and the tracks of media;
+    // a new source's are read off the window's thread, and the timer fills them once read.
+    void FillTrackLists(const CMediaInfo& media);
+    void StartTrackProbe(const std::string& source);
+    void OnTrackProbeTimer();
+    // The tracks the next run keeps, as the two lists say.
+    CTrackRequest GetTrackRequest() const;
     void ShowOpenFailure(const std::string& extension);
     // The chosen path, or empty text when cancelled. The filter is in "label|patterns|" form.
     std::vector<std::string> ShowOpenFileDialog(const std::string& title, const std::string& folder,
@@ -246,6 +258,16 @@ private:
         IDS_REASON_SAMPLES_FAILED = 10106,
         IDS_REASON_CONVERTER_EXITED = 10107,
         IDS_REASON_PICTURE_TOO_SMALL = 10108,
+        IDS_AUDIO_TRACKS = 10120,
+        IDS_AUDIO_AS_FORMAT_ALLOWS = 10121,
+        IDS_TRACK = 10122,
+        IDS_SUBTITLES = 10123,
+        IDS_SUBTITLES_KEEP = 10124,
+        IDS_SUBTITLES_NONE = 10125,
+        IDS_SUBTITLES_BURN = 10126,
+        IDS_REFUSED_NO_AUDIO_TRACK = 10127,
+        IDS_REFUSED_NO_SUBTITLE_TRACK = 10128,
+        IDS_REASON_OUTPUT_TRACK_MISSING = 10129,
     };
 
     void CreateControls();
@@ -303,6 +325,10 @@ private:
     std::string m_strAcceptedSource; // the source the boxes were last prepared for
     QComboBox* m_pProfileCombo = nullptr;
     QCheckBox* m_pAutoQuality = nullptr;
+    QComboBox* m_pAudioCombo = nullptr;
+    QComboBox* m_pSubtitlesCombo = nullptr;
+    CTrackListProbe m_trackProbe;
+    QTimer m_trackProbeTimer;
     CUiLayout* m_pLayout = nullptr;
     QFont m_linkFont;
     CLinkListCtrl* m_pAccessoryList = nullptr;

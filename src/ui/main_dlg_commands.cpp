@@ -139,6 +139,7 @@ void CMainDlg::AcceptSource(const std::string& path) {
     m_strAcceptedSource = path;
     m_pOutputEdit->setText(QString::fromStdString(destination));
     m_config.SaveLastSourceDirectory(CFileUtil::GetFileDirectory(path));
+    StartTrackProbe(path);
     SetStatusText(LangText(IDS_READY));
 }
 

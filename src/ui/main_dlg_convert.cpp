@@ -55,6 +55,7 @@ void CMainDlg::QueueJobs(const std::vector<CBatchJob>& jobs,
         // Read while the boxes can still be read: SetRunning turns them off.
         m_pQueue->SetProfile(GetProfileName());
         m_pQueue->SetQuality(GetQualityChoice());
+        m_pQueue->SetTracks(GetTrackRequest());
         m_nShownItem = SIZE_MAX;
         m_pProgress->setValue(0);
     }
@@ -85,7 +86,8 @@ bool CMainDlg::ValidateInputs() {
 void CMainDlg::SetRunning(bool bRunning) {
     m_pConvertButton->setText(QString::fromStdString(LangText(bRunning ? IDS_STOP : IDS_CONVERT)));
     for (QWidget* pInput : std::initializer_list<QWidget*>{
-             m_pOutputEdit, m_pSourceEdit, m_pBrowseOutput, m_pBrowseSource, m_pProfileCombo}) {
+             m_pOutputEdit, m_pSourceEdit, m_pBrowseOutput, m_pBrowseSource, m_pProfileCombo,
+             m_pAudioCombo, m_pSubtitlesCombo}) {
         pInput->setEnabled(!bRunning);
     }
     UpdateAutoQualityChoice();
@@ -221,6 +223,8 @@ bool CMainDlg::IsStartRefusal(const CRunReason& reason) {
     case REASON_PICTURE_TOO_SMALL:
     case REASON_UNKNOWN_PROFILE:
     case REASON_NO_AUTO_QUALITY:
+    case REASON_NO_AUDIO_TRACK:
+    case REASON_NO_SUBTITLE_TRACK:
         return true;
     default:
         return false;
@@ -261,6 +265,12 @@ std::string CMainDlg::ReasonText(const CRunReason& reason) const {
         break;
     case REASON_NO_AUTO_QUALITY:
         nTextId = IDS_REFUSED_NO_AUTO_QUALITY;
+        break;
+    case REASON_NO_AUDIO_TRACK:
+        nTextId = IDS_REFUSED_NO_AUDIO_TRACK;
+        break;
+    case REASON_NO_SUBTITLE_TRACK:
+        nTextId = IDS_REFUSED_NO_SUBTITLE_TRACK;
         break;
     case REASON_CONVERTER_NOT_STARTED:
         nTextId = IDS_REASON_CONVERTER_NOT_STARTED;
@@ -336,6 +346,9 @@ std::string CMainDlg::ReasonText(const CRunReason& reason) const {
         break;
     case REASON_CONVERTER_EXITED:
         nTextId = IDS_REASON_CONVERTER_EXITED;
+        break;
+    case REASON_OUTPUT_TRACK_MISSING:
+        nTextId = IDS_REASON_OUTPUT_TRACK_MISSING;
         break;
     case REASON_OTHER:
         break;

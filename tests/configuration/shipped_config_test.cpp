@@ -150,6 +150,9 @@ TEST(ShippedLanguagePackTest, BothPacksHaveEveryTextTheWindowUses) {
     for (int id = 10080; id <= 10108; ++id) {
         used.push_back(id);
     }
+    for (int id = 10120; id <= 10129; ++id) {
+        used.push_back(id);
+    }
     const std::map<int, std::string> formats = {
         {10025, "d"},  {10034, "s"},  {10037, "ds"}, {10045, "ss"},  {10046, "ss"},   {10054, "s"},
         {10056, "s"},  {10057, "s"},  {10060, "ds"}, {10064, "ssd"}, {10065, "ssds"}, {10066, "ds"},
@@ -157,7 +160,8 @@ TEST(ShippedLanguagePackTest, BothPacksHaveEveryTextTheWindowUses) {
         {10086, "s"},  {10087, "s"},  {10088, "s"},  {10089, "ss"},  {10090, "sss"},  {10091, "s"},
         {10092, "ss"}, {10093, "ss"}, {10094, "s"},  {10095, "s"},   {10096, "s"},    {10097, "s"},
         {10098, "ss"}, {10099, "ss"}, {10100, "s"},  {10101, "s"},   {10102, "s"},    {10103, "s"},
-        {10104, "s"},  {10105, "s"},  {10106, "s"},  {10107, "s"},   {10108, "ss"}};
+        {10104, "s"},  {10105, "s"},  {10106, "s"},  {10107, "s"},   {10108, "ss"},   {10122, "ss"},
+        {10126, "s"},  {10127, "ss"}, {10128, "ss"}, {10129, "sss"}};
     for (const auto* pack : {&english, &german}) {
         for (const int id : used) {
             ASSERT_TRUE(pack->count(id)) << id;
@@ -194,8 +198,9 @@ TEST(ShippedLayoutTest, EveryControlIsShownInsideTheWindowWithoutOverlap) {
     EXPECT_GE(width, 600);
     EXPECT_GE(clientHeight, 400);
 
-    const int ids[] = {1009, 1000, 1001, 1010, 1002, 1003, 1011, 1004, 1034, 1006, 1007,
-                       1017, 1018, 1019, 1020, 1027, 1025, 1028, 1029, 1030, 1032, 1033};
+    const int ids[] = {1009, 1000, 1001, 1010, 1002, 1003, 1011, 1004, 1034,
+                       1035, 1036, 1037, 1038, 1006, 1007, 1017, 1018, 1019,
+                       1020, 1027, 1025, 1028, 1029, 1030, 1032, 1033};
     std::vector<Rect> shown;
     for (const int id : ids) {
         const CUiItemLayout* item = layout.FindItem("main", id);

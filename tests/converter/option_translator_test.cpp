@@ -1,4 +1,5 @@
 #include "converter/option_translator.h"
+#include "converter/subtitle_burn.h"
 
 #include "support/test_support.h"
 
@@ -298,6 +299,46 @@ TEST(OptionTranslatorTest, AnUnnamedOutputGetsItsFormatAndASequenceNameIsReadAsO
     EXPECT_TRUE(translator.HasOption("-f"));
     EXPECT_FALSE(translator.HasOption("-vn"));
     EXPECT_EQ(translator.GetOptionValue("-f"), "matroska");
+}
+
+} // namespace
+
+namespace {
+
+// A subtitle drawn into the picture comes before anything else is done to it; a picture track is
+// laid over the first -map, which the graph's output then replaces.
+INSTANTIATE_TEST_SUITE_P(
+    BurntSubtitles, TranslationTest,
+    testing::Values(
+        TranslationCase{
+            "-map 0:0 -burn_subtitles text:1 -deinterlace -s 320*240",
+            "-map 0:0 -vf subtitles=filename=file\\\\\\:in.mp4:si=1,yadif,scale=320:240"},
+        TranslationCase{"-burn_subtitles text:0 -vf hflip",
+                        "-vf subtitles=filename=file\\\\\\:in.mp4:si=0,hflip"},
+        TranslationCase{"-map 0:0 -map 0:2 -burn_subtitles picture:1 -s 320*240",
+                        "-map [burnt] -map 0:2 -filter_complex "
+                        "[0:0][0:s:1]overlay=eof_action=pass,scale=320:240[burnt]"},
+        TranslationCase{"-burn_subtitles text:x", "error: malformed subtitle track 'text:x' for "
+                                                  "-burn_subtitles (expected text:N or picture:N)"},
+        TranslationCase{"-burn_subtitles 1", "error: malformed subtitle track '1' for "
+                                             "-burn_subtitles (expected text:N or picture:N)"}));
+
+// Whatever a name holds, it stays the one value of the filter's filename option: each character
+// that either parsing level of the graph reads as syntax is escaped for both.
+TEST(SubtitleBurn, EscapesEveryCharacterTheGraphReads) {
+    const struct {
+        const char* text;
+        const char* escaped;
+    } cases[] = {
+        {"/films/a.mkv", "/films/a.mkv"},
+        {"a b", "a\\ b"},
+        {"it's", "it\\'s"},
+        {"a:b,c;d[e]f=g\\h", "a\\:b\\,c\\;d\\[e\\]f\\=g\\\\h"},
+        {"Überraschung %d.mkv", "Überraschung\\ \\%d.mkv"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CSubtitleBurn::EscapeForFilter(c.text), c.escaped) << c.text;
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "converter/output_verifier.h"
 
 #include "converter/option_translator.h"
+#include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,52 @@ TEST(OutputVerifier, AFileThatIsNoMediaFailsWithItsReason) {
     EXPECT_EQ(verifier.Verify("/nonexistent/out.mp4", CExpectedOutput{}, 1.0),
               COutputVerifier::VERIFY_FAILED);
     EXPECT_EQ(verifier.GetError(), "the output cannot be read back: it is damaged or incomplete");
+}
+
+} // namespace
+
+namespace {
+
+using testsupport::Words;
+
+// Each source track mapped by its index is promised; an output that holds fewer of a kind is
+// not done, with what is missing.
+TEST(OutputVerifier, AnOutputThatLostATrackIsRefused) {
+    testsupport::TempDir dir;
+    const std::string source = dir.File("two.mkv");
+    const std::string lost = dir.File("one.mkv");
+    const std::vector<std::string> tones = {
+        "-f",   "lavfi", "-i",   "testsrc=size=64x48:duration=1",
+        "-f",   "lavfi", "-i",   "sine=duration=1",
+        "-f",   "lavfi", "-i",   "sine=frequency=880:duration=1",
+        "-c:v", "mpeg4", "-c:a", "aac"};
+    std::vector<std::string> both = tones;
+    both.insert(both.end(), {"-map", "0", "-map", "1", "-map", "2"});
+    std::vector<std::string> one = tones;
+    one.insert(one.end(), {"-map", "0", "-map", "1"});
+    ASSERT_TRUE(testsupport::MakeMediaFixture(both, source));
+    ASSERT_TRUE(testsupport::MakeMediaFixture(one, lost));
+    CMediaSummary summary;
+    ASSERT_TRUE(COutputVerifier::ReadSummary(source, true, summary));
+    EXPECT_EQ(summary.m_streamKinds, (std::vector<char>{'v', 'a', 'a'}));
+
+    COptionTranslator translator;
+    ASSERT_EQ(translator.Translate(Words("-i " + source +
+                                         " -map 0:V:0 -map 0:2 -map 0:1 -map 0:t? "
+                                         "-acodec aac /v/o.mkv"),
+                                   "1"),
+              COptionTranslator::TRANSLATE_OK);
+    const CExpectedOutput expected = COutputVerifier::Expect(translator, summary);
+    EXPECT_EQ(expected.m_nAudioTracks, 2);
+    EXPECT_EQ(expected.m_nSubtitleTracks, 0);
+
+    COutputVerifier verifier;
+    EXPECT_EQ(verifier.Verify(source, expected, -1.0), COutputVerifier::VERIFY_OK);
+    EXPECT_EQ(verifier.Verify(lost, expected, -1.0), COutputVerifier::VERIFY_TRACK_MISSING);
+    EXPECT_EQ(verifier.GetMissingKind(), "audio");
+    EXPECT_EQ(verifier.GetTracksAsked(), 2);
+    EXPECT_EQ(verifier.GetTracksFound(), 1);
+    EXPECT_EQ(verifier.GetError(), "the output holds 1 of the 2 audio tracks asked for");
 }
 
 } // namespace

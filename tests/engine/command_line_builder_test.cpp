@@ -32,6 +32,7 @@ void AddAudio(CMediaInfo& media, double dBitrate, int nSampleRate, int nChannels
     stream->m_bitrate = dBitrate;
     stream->m_sampleRate = nSampleRate;
     stream->m_channels = nChannels;
+    stream->m_streamIndex = 1;
     media.m_audioStreams[0] = std::move(stream);
     media.m_audioCount = 1;
 }
@@ -55,6 +56,11 @@ CProfileParams Profile(const std::string& type, const CParamList& list) {
     params.Fill(text, code, list);
     return params;
 }
+
+// The streams the converter maps for Clip(): the picture, the picture and the sound, the sound.
+const std::string VIDEO_MAP = "-map 0:V:0";
+const std::string AUDIO_MAP = "-map 0:1 -disposition:a:0 default";
+const std::string BOTH_MAPS = VIDEO_MAP + " " + AUDIO_MAP;
 
 // The converter path is the application folder's, which the tests fix.
 class CommandLineBuilder : public ::testing::Test {
@@ -90,12 +96,19 @@ TEST_F(CommandLineBuilder, VideoProfileWorkedExample) {
 
     EXPECT_EQ(command.m_strText,
               Expected("/videos/clip.mpg",
-                       "-ab 128k -ac 2 -ar 44100 -acodec aac -b 768k -vcodec mpeg4 -r 25.000 "
-                       "-aspect 320:240 -s 320*240 -f mp4 -y",
+                       BOTH_MAPS +
+                           " -ab 128k -ac 2 -ar 44100 -acodec aac -b 768k -vcodec mpeg4 -r 25.000 "
+                           "-aspect 320:240 -s 320*240 -f mp4 -y",
                        "/out/clip.mp4"));
     const std::vector<std::string> args = {CONVERTER,
                                            "-i",
                                            "/videos/clip.mpg",
+                                           "-map",
+                                           "0:V:0",
+                                           "-map",
+                                           "0:1",
+                                           "-disposition:a:0",
+                                           "default",
                                            "-ab",
                                            "128k",
                                            "-ac",
@@ -129,7 +142,7 @@ TEST_F(CommandLineBuilder, AudioProfileWorkedExample) {
     std::string destination = "/out/clip.mp3";
     EXPECT_EQ(CCommandLineBuilder::BuildCommandLine(media, destination, params).m_strText,
               Expected("/videos/clip.mpg",
-                       "-ab 192000 -ac 2 -ar 44100 -acodec libmp3lame -vn -f mp3 -y",
+                       AUDIO_MAP + " -ab 192000 -ac 2 -ar 44100 -acodec libmp3lame -vn -f mp3 -y",
                        "/out/clip.mp3"));
 }
 
@@ -138,6 +151,7 @@ struct OptionCase {
     const char* type;
     CParamList list;
     std::function<void(CMediaInfo&)> changeSource;
+    std::string maps;
     const char* middle;
 };
 
@@ -160,93 +174,121 @@ TEST_F(CommandLineBuilder, OptionRules) {
          "audio",
          {{"videobitrate", "768k"}, {"framesize", "320*240"}, {"isdisablevideo", "0"}},
          unchanged,
+         AUDIO_MAP,
          "-ac 2 -ar 44100 -vn -y"},
         {"source without audio",
          "video",
          {{"audiobitrate", "128k"}, {"audioformat", "aac"}},
          noAudio,
+         VIDEO_MAP,
          "-an -y"},
         {"audio switched off",
          "video",
          {{"audiobitrate", "128k"}, {"isdisableaudio", "1"}},
          unchanged,
+         VIDEO_MAP,
          "-an -y"},
         {"source without video",
          "video",
          {{"videobitrate", "768k"}},
          noVideo,
+         AUDIO_MAP,
          "-ac 2 -ar 44100 -vn -y"},
         {"audio values keep their letter case",
          "video",
          {{"audiobitrate", "Default"}, {"videobitrate", "Default"}},
          unchanged,
+         BOTH_MAPS,
          "-ab Default -ac 2 -ar 44100 -y"},
-        {"audio default", "video", {{"audiobitrate", "default"}}, unchanged, "-ac 2 -ar 44100 -y"},
+        {"audio default",
+         "video",
+         {{"audiobitrate", "default"}},
+         unchanged,
+         BOTH_MAPS,
+         "-ac 2 -ar 44100 -y"},
         {"audio Original is a value",
          "video",
          {{"audiochannels", "Original"}, {"audiofrequency", "original"}},
          unchanged,
+         BOTH_MAPS,
          "-ac Original -ar 44100 -y"},
-        {"volume", "video", {{"audiovolume", "512"}}, unchanged, "-ac 2 -ar 44100 -vol 512 -y"},
+        {"volume",
+         "video",
+         {{"audiovolume", "512"}},
+         unchanged,
+         BOTH_MAPS,
+         "-ac 2 -ar 44100 -vol 512 -y"},
         {"volume original",
          "video",
          {{"audiovolume", "original"}},
          unchanged,
+         BOTH_MAPS,
          "-ac 2 -ar 44100 -y"},
         {"video original bitrate",
          "video",
          {{"videobitrate", "Original"}},
          unchanged,
+         BOTH_MAPS,
          "-ac 2 -ar 44100 -b 800000 -y"},
         {"video original bitrate of 0",
          "video",
          {{"videobitrate", "original"}},
          zeroVideoBitrate,
+         BOTH_MAPS,
          "-ac 2 -ar 44100 -y"},
         {"same quality",
          "video",
          {{"videobitrate", "SameQ"}},
          unchanged,
+         BOTH_MAPS,
          "-ac 2 -ar 44100 -sameq -y"},
         {"frame rate original in capitals",
          "video",
          {{"framerate", "ORIGINAL"}},
          unchanged,
+         BOTH_MAPS,
          "-ac 2 -ar 44100 -r 25.000 -y"},
         {"frame rate original, unknown",
          "video",
          {{"framerate", "original"}},
          rateUnknown,
+         BOTH_MAPS,
          "-ac 2 -ar 44100 -y"},
         {"given frame rate",
          "video",
          {{"framerate", "29.97"}},
          unchanged,
+         BOTH_MAPS,
          "-ac 2 -ar 44100 -r 29.97 -y"},
         {"deinterlace",
          "video",
          {{"framesize", "original"}, {"interlace", "2"}, {"resizemethod", "1"}},
          unchanged,
+         BOTH_MAPS,
          "-ac 2 -ar 44100 -s 720*576 -deinterlace -y"},
         {"interlaced encoding",
          "video",
          {{"framesize", "320*240"}, {"interlace", "1"}},
          unchanged,
+         BOTH_MAPS,
          "-ac 2 -ar 44100 -s 320*240 -ilme -y"},
         {"deinterlace needs a frame size",
          "video",
          {{"interlace", "2"}},
          unchanged,
+         BOTH_MAPS,
          "-ac 2 -ar 44100 -y"},
         {"deinterlace needs the source size",
          "video",
          {{"framesize", "320*240"}, {"interlace", "2"}},
          sizeUnknown,
+         BOTH_MAPS,
          "-ac 2 -ar 44100 -s 320*240 -y"},
         {"container options follow -vn",
          "audio",
          {{"format", "mp3"}, {"coder", "1"}, {"level", "3"}, {"vtag", "XVID"}},
          unchanged,
+         AUDIO_MAP,
          "-ac 2 -ar 44100 -vtag XVID -vn -f mp3 -coder 1 -level 3 -y"},
         {"additional after audio, before vtag and pass",
          "video",
@@ -256,6 +298,7 @@ TEST_F(CommandLineBuilder, OptionRules) {
           {"audioformat", "aac"},
           {"videocompression", "mpeg4"}},
          unchanged,
+         BOTH_MAPS,
          "-ac 2 -ar 44100 -acodec aac -g 250 -vtag XVID -pass 1 -vcodec mpeg4 -y"},
     };
     for (const auto& c : cases) {
@@ -264,7 +307,7 @@ TEST_F(CommandLineBuilder, OptionRules) {
         std::string destination = "/out/clip.mp4";
         EXPECT_EQ(CCommandLineBuilder::BuildCommandLine(media, destination, Profile(c.type, c.list))
                       .m_strText,
-                  Expected("/videos/clip.mpg", c.middle, "/out/clip.mp4"))
+                  Expected("/videos/clip.mpg", c.maps + " " + c.middle, "/out/clip.mp4"))
             << c.name;
     }
 }
@@ -281,6 +324,7 @@ TEST_F(CommandLineBuilder, SourceShapesAndStreams) {
         cover->m_streamIndex = 1;
         cover->m_codec = "mjpeg";
         media.m_covers[0] = std::move(cover);
+        media.m_audioStreams[0]->m_streamIndex = 0;
     };
     const auto filmWithCover = [](CMediaInfo& media) {
         media.m_videoStreams[0]->m_streamIndex = 2;
@@ -309,42 +353,50 @@ TEST_F(CommandLineBuilder, SourceShapesAndStreams) {
          "audio",
          {{"format", "mp3"}},
          song,
-         "-map 0:0 -map 0:1 -ac 2 -ar 44100 -c:v copy -disposition:v:0 attached_pic -f mp3 -y"},
+         "-map 0:1 -map 0:0 -disposition:a:0 default",
+         "-ac 2 -ar 44100 -c:v copy -disposition:v:0 attached_pic -f mp3 -y"},
         {"a song loses its cover in Ogg",
          "audio",
          {{"format", "ogg"}},
          song,
-         "-map 0:0 -ac 2 -ar 44100 -vn -f ogg -y"},
+         "-map 0:0 -disposition:a:0 default",
+         "-ac 2 -ar 44100 -vn -f ogg -y"},
         {"a film's real video, not its cover",
          "video",
          {{"format", "mp4"}},
          filmWithCover,
-         "-map 0:2 -map 0:0 -ac 2 -ar 44100 -f mp4 -y"},
+         "-map 0:V:0 -map 0:0 -disposition:a:0 default",
+         "-ac 2 -ar 44100 -f mp4 -y"},
         {"an upright clip in a landscape frame",
          "video",
          {{"framesize", "1280*720"}, {"resizemethod", "2"}, {"videocompression", "libx264"}},
          upright,
+         BOTH_MAPS,
          "-ac 2 -ar 44100 -vcodec libx264 -s 406*720 -padtop 0 -padbottom 0 -padleft 436 "
          "-padright 438 -padcolor 000000 -vf setsar=1 -y"},
         {"odd sides cut for x264",
          "video",
          {{"videocompression", "libx264"}},
          odd,
+         BOTH_MAPS,
          "-ac 2 -ar 44100 -vcodec libx264 -cropbottom 1 -cropright 1 -y"},
         {"odd sides kept for MPEG-4",
          "video",
          {{"videocompression", "mpeg4"}},
          odd,
+         BOTH_MAPS,
          "-ac 2 -ar 44100 -vcodec mpeg4 -y"},
         {"a constant frame rate into FLV",
          "video",
          {{"format", "flv"}, {"videocompression", "flv"}},
          unchanged,
+         BOTH_MAPS,
          "-ac 2 -ar 44100 -vcodec flv -fps_mode cfr -f flv -y"},
         {"no frame rate option without video",
          "audio",
          {{"format", "flv"}},
          unchanged,
+         AUDIO_MAP,
          "-ac 2 -ar 44100 -vn -f flv -y"},
     };
     for (const auto& c : cases) {
@@ -353,7 +405,7 @@ TEST_F(CommandLineBuilder, SourceShapesAndStreams) {
         std::string destination = "/out/clip.mp4";
         EXPECT_EQ(CCommandLineBuilder::BuildCommandLine(media, destination, Profile(c.type, c.list))
                       .m_strText,
-                  Expected("/videos/clip.mpg", c.middle, "/out/clip.mp4"))
+                  Expected("/videos/clip.mpg", c.maps + " " + c.middle, "/out/clip.mp4"))
             << c.name;
     }
 }
@@ -419,7 +471,7 @@ TEST_F(CommandLineBuilder, AtMostFollowsTheSourceSound) {
         std::string destination = "/out/clip.m4a";
         EXPECT_EQ(CCommandLineBuilder::BuildCommandLine(media, destination, params).m_strText,
                   Expected("/videos/clip.mpg",
-                           std::string(c.audio) + " -acodec " + c.encoder + " -vn -y",
+                           AUDIO_MAP + " " + c.audio + " -acodec " + c.encoder + " -vn -y",
                            "/out/clip.m4a"))
             << c.name;
     }
@@ -521,10 +573,11 @@ TEST_F(CommandLineBuilder, PathsStayOneArgumentWhateverTheyHold) {
     std::string destination = output;
     const CCommandLine command =
         CCommandLineBuilder::BuildCommandLine(Clip(source), destination, Profile("audio", {}));
-    const std::vector<std::string> args = {CONVERTER, "-i",    source, "-ac", "2",
-                                           "-ar",     "44100", "-vn",  "-y",  output};
+    const std::vector<std::string> args = {
+        CONVERTER, "-i",    source, "-map", "0:1", "-disposition:a:0", "default", "-ac", "2",
+        "-ar",     "44100", "-vn",  "-y",   output};
     EXPECT_EQ(command.m_args, args);
-    EXPECT_EQ(command.m_strText, Expected(source, "-ac 2 -ar 44100 -vn -y", output));
+    EXPECT_EQ(command.m_strText, Expected(source, AUDIO_MAP + " -ac 2 -ar 44100 -vn -y", output));
 }
 
 // Automatic quality is one flag for the converter; everything else stays as the profile says.
@@ -557,13 +610,14 @@ TEST_F(CommandLineBuilder, ProfileValuesSplitAtSpacesAsTheConverterReadsThem) {
         {{"additional", "  -g  250 -bf 2 "}, {"audioformat", "lib mp3"}, {"format", "mp3"}});
     std::string destination = "/out/a b.mp3";
     const CCommandLine command = CCommandLineBuilder::BuildCommandLine(Clip(), destination, params);
-    const std::vector<std::string> args = {CONVERTER,     "-i",      "/videos/clip.mpg",
-                                           "-ac",         "2",       "-ar",
-                                           "44100",       "-acodec", "lib",
-                                           "mp3",         "-g",      "250",
-                                           "-bf",         "2",       "-vn",
-                                           "-f",          "mp3",     "-y",
-                                           "/out/a b.mp3"};
+    const std::vector<std::string> args = {CONVERTER, "-i",          "/videos/clip.mpg",
+                                           "-map",    "0:1",         "-disposition:a:0",
+                                           "default", "-ac",         "2",
+                                           "-ar",     "44100",       "-acodec",
+                                           "lib",     "mp3",         "-g",
+                                           "250",     "-bf",         "2",
+                                           "-vn",     "-f",          "mp3",
+                                           "-y",      "/out/a b.mp3"};
     EXPECT_EQ(command.m_args, args);
     // The text keeps the free option text exactly as written.
     EXPECT_NE(command.m_strText.find("-acodec lib mp3   -g  250 -bf 2  -vn"), std::string::npos)

@@ -529,3 +529,68 @@ TEST_F(MainDlgCommandsTest, EnterInTheSearchBoxSearches) {
 }
 
 } // namespace
+
+namespace {
+
+// A chosen source's tracks fill the audio and subtitle lists once the probe, off the window's
+// thread, has read them; the window keeps answering meanwhile.
+TEST_F(MainDlgCommandsTest, AChosenSourceFillsTheTrackLists) {
+    const std::string film = Media("src/film.mkv");
+    testsupport::WriteTextFile(Media("src/film.srt"), "1\n00:00:00,000 --> 00:00:01,000\nHi\n");
+    ASSERT_TRUE(testsupport::MakeMediaFixture({"-f",
+                                               "lavfi",
+                                               "-i",
+                                               "testsrc=size=64x48:duration=1",
+                                               "-f",
+                                               "lavfi",
+                                               "-i",
+                                               "sine=duration=1",
+                                               "-f",
+                                               "lavfi",
+                                               "-i",
+                                               "sine=frequency=880:duration=1",
+                                               "-i",
+                                               Media("src/film.srt"),
+                                               "-map",
+                                               "0",
+                                               "-map",
+                                               "1",
+                                               "-map",
+                                               "2",
+                                               "-map",
+                                               "3",
+                                               "-c:v",
+                                               "mpeg4",
+                                               "-c:a",
+                                               "aac",
+                                               "-c:s",
+                                               "srt",
+                                               "-metadata:s:a:0",
+                                               "language=eng",
+                                               "-metadata:s:a:1",
+                                               "language=deu",
+                                               "-metadata:s:a:1",
+                                               "title=Synchro"},
+                                              film));
+    Start();
+    const auto list = [this](int nId) { return qobject_cast<QComboBox*>(m_pDlg->GetControl(nId)); };
+    EXPECT_EQ(list(CMainDlg::IDC_AUDIO_COMBO)->count(), 1);
+    EXPECT_EQ(list(CMainDlg::IDC_SUBTITLES_COMBO)->count(), 2);
+    m_pDlg->AcceptSource(film);
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
+        QCoreApplication::processEvents();
+        return list(CMainDlg::IDC_AUDIO_COMBO)->count() == 3;
+    }));
+    QComboBox* audio = list(CMainDlg::IDC_AUDIO_COMBO);
+    EXPECT_EQ(audio->itemData(0).toString(), "");
+    EXPECT_EQ(audio->itemData(2).toString(), "1");
+    EXPECT_TRUE(audio->itemText(2).contains("deu, Synchro (aac)"))
+        << audio->itemText(2).toStdString();
+    QComboBox* subtitles = list(CMainDlg::IDC_SUBTITLES_COMBO);
+    ASSERT_EQ(subtitles->count(), 3);
+    EXPECT_EQ(subtitles->itemData(0).toString(), "keep");
+    EXPECT_EQ(subtitles->itemData(1).toString(), "none");
+    EXPECT_EQ(subtitles->itemData(2).toString(), "burn:0");
+}
+
+} // namespace
