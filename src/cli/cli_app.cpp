@@ -3,6 +3,7 @@
 #include "cli/cli_help.h"
 #include "cli/media_info_writer.h"
 #include "cli/track_options.h"
+#include "cli/trim_arguments.h"
 #include "configuration/app_config.h"
 #include "configuration/product_config.h"
 #include "configuration/profile_params.h"
@@ -55,7 +56,7 @@ int CCliApp::Run(const std::vector<std::string>& args) {
         return Usage("unknown command '" + CTerminalText::For(stderr, command) + "'", "");
     }
     if (WantsHelp(rest)) {
-        std::fputs(CCliHelp::ForCommand(command), stdout);
+        std::fputs(CCliHelp::ForCommand(command).c_str(), stdout);
         return CLI_OK;
     }
     // Every command but probe lives on the catalogue; without it, one line says why.
@@ -140,13 +141,16 @@ int CCliApp::RunCommand(const std::vector<std::string>& args) {
     CConvertController::FillProfileParams(request.profile, 1, params);
     params.m_quality = request.quality;
     params.m_tracks = request.tracks;
+    params.m_trim = request.trim;
     CConvertProcess process;
     CConvertTask task;
     CCommandLine command;
     const int result = process.Prepare(request.source, request.output, params, &task, command);
     if (result != 0) {
         return ReportNotDone(
-            DescribeStartResult(result, request.source, request.profile, request.tracks));
+            result == START_TRIM_REFUSED
+                ? task.m_outcome.m_reason
+                : DescribeStartResult(result, request.source, request.profile, request.tracks));
     }
     if (request.printArgs) {
         for (const auto& arg : command.m_args) {
@@ -163,8 +167,14 @@ int CCliApp::RunCommand(const std::vector<std::string>& args) {
 int CCliApp::ReadRequest(const std::vector<std::string>& args, const char* command,
                          Request& request) {
     std::vector<std::string> positional;
+    CTrimArguments trim;
     for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--args" && std::string(command) == "command") {
+        std::string error;
+        if (const auto taken = trim.Take(args, i, error); taken != CTrimArguments::TAKEN_NONE) {
+            if (taken == CTrimArguments::TAKEN_BAD) {
+                return Usage(error, command);
+            }
+        } else if (args[i] == "--args" && std::string(command) == "command") {
             request.printArgs = true;
         } else if (args[i] == "--profile") {
             if (i + 1 >= args.size()) {
@@ -195,6 +205,9 @@ int CCliApp::ReadRequest(const std::vector<std::string>& args, const char* comma
     }
     if (positional.empty() || positional.size() > 2) {
         return Usage("expected SOURCE [OUTPUT]", command);
+    }
+    if (std::string error; !trim.Finish(request.trim, error)) {
+        return Usage(error, command);
     }
     if (std::any_of(positional.begin(), positional.end(),
                     [](const std::string& name) { return name.empty(); })) {
@@ -286,6 +299,10 @@ int CCliApp::ReportNotDone(const CRunReason& reason) {
     case REASON_NO_AUDIO_TRACK:
     case REASON_NO_SUBTITLE_TRACK:
         status = CLI_NO_SUCH_TRACK;
+        break;
+    case REASON_TRIM_START_PAST_END:
+    case REASON_TRIM_END_BEFORE_START:
+        status = CLI_USAGE;
         break;
     default:
         // The run itself failed: the converter's reason.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "configuration/profile_params.h"
+#include "platform/trim.h"
 #include "protocol/run_reason.h"
 
 #include <string>
@@ -49,6 +50,7 @@ private:
         bool printArgs = false; // command --args: the argument vector, one per line
         QualityChoice quality = QUALITY_PROFILE;
         CTrackRequest tracks;
+        CTrim trim; // --start, --end, --duration
     };
 
     // CLI_OK when the profile catalogue was read; else says why on one line.

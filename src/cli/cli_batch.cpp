@@ -6,6 +6,7 @@
 #include "cli/queue_loop.h"
 #include "cli/stop_signals.h"
 #include "cli/track_options.h"
+#include "cli/trim_arguments.h"
 #include "configuration/app_config.h"
 #include "configuration/product_config.h"
 #include "engine/batch_plan.h"
@@ -41,6 +42,8 @@ struct BatchRequest {
     bool bJson = false;
     QualityChoice quality = QUALITY_PROFILE;
     CTrackRequest tracks;
+    CTrimArguments trimArguments; // as given, for --dry-run's commands
+    CTrim trim;
     std::vector<std::string> paths;
 };
 
@@ -63,7 +66,13 @@ int ReadBatchRequest(const std::vector<std::string>& args, BatchRequest& request
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         const bool bHasValue = i + 1 < args.size();
-        if (arg == "--quality") {
+        std::string error;
+        if (const auto taken = request.trimArguments.Take(args, i, error);
+            taken != CTrimArguments::TAKEN_NONE) {
+            if (taken == CTrimArguments::TAKEN_BAD) {
+                return BatchUsage(error);
+            }
+        } else if (arg == "--quality") {
             if (!bHasValue || !CCliApp::ParseQuality(args[i + 1], request.quality)) {
                 return BatchUsage(CCliApp::DescribeBadQuality(bHasValue ? args[i + 1] : ""));
             }
@@ -114,6 +123,9 @@ int ReadBatchRequest(const std::vector<std::string>& args, BatchRequest& request
     }
     if (request.paths.empty()) {
         return BatchUsage("batch needs at least one source file or folder");
+    }
+    if (std::string error; !request.trimArguments.Finish(request.trim, error)) {
+        return BatchUsage(error);
     }
     if (CProductConfig::GetInstance()->GetProfile(request.profile) == nullptr) {
         return CCliApp::ReportNotDone({REASON_UNKNOWN_PROFILE, {request.profile}});
@@ -192,6 +204,8 @@ int CCliApp::RunBatch(const std::vector<std::string>& args) {
             }
             const std::vector<std::string> tracks = CTrackOptions::ToArguments(request.tracks);
             command.insert(command.end(), tracks.begin(), tracks.end());
+            const std::vector<std::string>& trim = request.trimArguments.GetGiven();
+            command.insert(command.end(), trim.begin(), trim.end());
             command.insert(command.end(), {job.m_strSource, job.m_strOutput});
             std::printf("%s\n",
                         CTerminalText::For(stdout, CShellQuote::QuoteCommand(command)).c_str());
@@ -232,7 +246,8 @@ int CCliApp::RunBatch(const std::vector<std::string>& args) {
     queue.SetThreadsPerRun(nThreads);
     queue.SetQuality(request.quality);
     queue.SetTracks(request.tracks);
-    for (const auto& job : jobs) {
+    for (CBatchJob job : jobs) {
+        job.m_trim = request.trim;
         queue.Add(job);
     }
     for (const auto& path : plan.GetSkipped()) {

@@ -23,7 +23,7 @@ int CCliApp::RunConvert(const std::vector<std::string>& args) {
     queue.SetProfile(request.profile);
     queue.SetQuality(request.quality);
     queue.SetTracks(request.tracks);
-    queue.Add(CBatchJob{request.source, request.output});
+    queue.Add(CBatchJob{request.source, request.output, request.trim});
 
     CProgressBar bar(stderr);
     CQueueLoop::Run(

@@ -1,5 +1,7 @@
 #include "cli/cli_help.h"
 
+#include "cli/trim_arguments.h"
+
 const char* CCliHelp::Overview() {
     return "Usage: brimvale-cli COMMAND [ARGS]\n"
            "Converts video and audio files with Brimvale's profiles.\n"
@@ -11,6 +13,7 @@ const char* CCliHelp::Overview() {
            "nothing\n"
            "  convert --profile TITLE SOURCE [OUTPUT]  convert SOURCE; prints the output path\n"
            "          [--quality auto|profile]         (auto: the quality chosen from samples)\n"
+           "          [--start T] [--end T]            (only that part of SOURCE)\n"
            "          [--audio-track N|LANG|all]       the audio tracks to keep\n"
            "          [--subtitles keep|none|burn]    the subtitles: kept, dropped, drawn in\n"
            "  batch --profile TITLE FILES_OR_FOLDERS   convert many files, several at once\n"
@@ -21,7 +24,7 @@ const char* CCliHelp::Overview() {
            "prints Brimvale's version and that of the FFmpeg libraries it runs with.\n";
 }
 
-const char* CCliHelp::ForCommand(const std::string& command) {
+std::string CCliHelp::ForCommand(const std::string& command) {
     if (command == "profiles") {
         return "Usage: brimvale-cli profiles\n"
                "Lists every profile of the catalogue, one per line: title, type and output\n"
@@ -36,18 +39,20 @@ const char* CCliHelp::ForCommand(const std::string& command) {
     }
     if (command == "command") {
         return "Usage: brimvale-cli command [--args] --profile TITLE [--quality auto|profile]\n"
+               "                            [--start T] [--end T | --duration T]\n"
                "                            [--audio-track N|LANG|all]\n"
                "                            [--subtitles keep|none|burn[:N|LANG]] SOURCE [OUTPUT]\n"
                "Prints the converter command line a conversion would run, quoted for a POSIX\n"
                "shell. Nothing is run or written. With --args, the argument vector the converter\n"
-               "is started with, one argument per line. --quality, --audio-track and --subtitles\n"
-               "as for convert.\n"
+               "is started with, one argument per line. --quality, --start, --end, --duration,\n"
+               "--audio-track and --subtitles as for convert.\n"
                "Exit status: 0, or 2 to 11 as for convert.\n";
     }
     if (command == "batch") {
         return "Usage: brimvale-cli batch --profile TITLE [--output-dir DIR] [--jobs N] "
                "[--recursive]\n"
                "                          [--quality auto|profile] [--dry-run] [--json]\n"
+               "                          [--start T] [--end T | --duration T]\n"
                "                          [--audio-track N|LANG|all]\n"
                "                          [--subtitles keep|none|burn[:N|LANG]]\n"
                "                          SOURCE_OR_FOLDER...\n"
@@ -60,6 +65,8 @@ const char* CCliHelp::ForCommand(const std::string& command) {
                "line as each file is done or fails, then a summary.\n"
                "  --quality  auto: each file's quality chosen from samples of it, as for convert;\n"
                "             profile (the default): the profile's own\n"
+               "  --start, --end, --duration  the same part of every file, as for convert; a\n"
+               "             file that ends before the part starts fails\n"
                "  --audio-track, --subtitles  as for convert, for every file; a file without the\n"
                "             track named fails with that reason\n"
                "  --dry-run  print one 'brimvale-cli convert' command per file, quoted for a "
@@ -72,6 +79,7 @@ const char* CCliHelp::ForCommand(const std::string& command) {
                "profile that cannot use it), 3 unknown profile, 130 stopped.\n";
     }
     return "Usage: brimvale-cli convert --profile TITLE [--quality auto|profile]\n"
+           "                            [--start T] [--end T | --duration T]\n"
            "                            [--audio-track N|LANG|all]\n"
            "                            [--subtitles keep|none|burn[:N|LANG]] SOURCE [OUTPUT]\n"
            "Converts SOURCE with the profile TITLE and prints the output path. Progress goes to\n"
@@ -99,8 +107,13 @@ const char* CCliHelp::ForCommand(const std::string& command) {
            "  --subtitles burn[:N|LANG]\n"
            "                     draw the default subtitle track (or track N, or the first in\n"
            "                     LANG) into the picture; the way to subtitles in AVI, FLV, ...\n"
+
+           "                     The output keeps the source's title, creation date and the\n"
+           "                     chapters inside the part, where its container holds them.\n" +
+           CTrimArguments::HelpLines() +
            "Exit status: 0 done, 1 the converter failed (also an output that lost a track),\n"
-           "2 usage (also --quality auto with a profile that cannot use it), 3 unknown profile,\n"
+           "2 usage (also --quality auto with a profile that cannot use it, or a part outside\n"
+           "the source), 3 unknown profile,\n"
            "4 no such file, 5 cannot be opened, 6 streams cannot be read, 7 no audio stream,\n"
            "8 no video stream, 9 the profile catalogue cannot be read, 10 the picture is too\n"
            "small for the profile's encoder, 11 no such audio or subtitle track, 130 stopped.\n";

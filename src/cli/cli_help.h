@@ -6,5 +6,5 @@
 class CCliHelp {
 public:
     static const char* Overview();
-    static const char* ForCommand(const std::string& command);
+    static std::string ForCommand(const std::string& command);
 };

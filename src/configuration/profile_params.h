@@ -4,6 +4,7 @@
 
 #include "configuration/param_pair.h"
 #include "configuration/track_request.h"
+#include "platform/trim.h"
 
 #include <string>
 #include <utility>
@@ -78,4 +79,5 @@ public:
     int m_nThreads = 0; // threads the converter may use; 0 lets ffmpeg choose (one run alone)
     QualityChoice m_quality = QUALITY_PROFILE;
     CTrackRequest m_tracks; // the audio and subtitle tracks the user asked for
+    CTrim m_trim;           // the part of the source a run converts; the whole by default
 };

@@ -1,6 +1,7 @@
 #include "converter/output_verifier.h"
 
 #include "converter/option_translator.h"
+#include "converter/source_part.h"
 #include "media/demuxer_policy.h"
 #include "platform/string_util.h"
 
@@ -12,18 +13,9 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/dict.h>
 #include <libavutil/log.h>
-#include <libavutil/parseutils.h>
 }
 
 namespace {
-
-// "20", "20.5" or "00:00:20.5" as seconds; 0 when unreadable.
-double ParseDuration(const std::string& text) {
-    int64_t microseconds = 0;
-    return av_parse_time(&microseconds, text.c_str(), 1) == 0 && microseconds > 0
-               ? static_cast<double>(microseconds) / AV_TIME_BASE
-               : 0.0;
-}
 
 double DurationOf(const AVFormatContext& context) {
     if (context.duration != AV_NOPTS_VALUE && context.duration > 0) {
@@ -151,13 +143,13 @@ CExpectedOutput COutputVerifier::Expect(const COptionTranslator& translator,
                                    ? translator.GetOptionValue("-frames:v")
                                    : translator.GetOptionValue("-vframes");
     expected.m_bSinglePicture = frames == "1";
-    // A frame count, -shortest or an end time make the length something only ffmpeg knows.
+    // A frame count, -shortest or an end time make the length something only ffmpeg knows; a
+    // part of the source plays as long as the part.
+    CTrim part;
     const bool bForeseeable = frames.empty() && !translator.HasOption("-shortest") &&
-                              !translator.HasOption("-to") && !translator.HasOption("-ss");
+                              CSourcePart::Read(translator.GetArguments(), part);
     if (bForeseeable && source.m_dDuration > 0.0) {
-        const double dLimit = ParseDuration(translator.GetOptionValue("-t"));
-        expected.m_dDuration =
-            dLimit > 0.0 ? std::min(dLimit, source.m_dDuration) : source.m_dDuration;
+        expected.m_dDuration = part.PartSeconds(source.m_dDuration);
     }
     return expected;
 }

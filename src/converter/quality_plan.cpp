@@ -54,14 +54,14 @@ int CrossingCrf(const CQualityProbe& a, const CQualityProbe& b, double dTarget, 
 
 } // namespace
 
-std::vector<CSampleWindow> CQualityPlan::PlanWindows(double dDuration) {
+std::vector<CSampleWindow> CQualityPlan::PlanWindows(double dDuration, double dStart) {
     const double dSampled =
         std::clamp(dDuration * SAMPLED_SHARE, MIN_SAMPLED_SECONDS, MAX_SAMPLED_SECONDS);
     if (!(dDuration > 0.0)) {
-        return {{0.0, dSampled}};
+        return {{dStart, dSampled}};
     }
     if (dDuration <= dSampled) {
-        return {{0.0, dDuration}};
+        return {{dStart, dDuration}};
     }
     const long nMax = std::lround(MAX_SAMPLED_SECONDS / WINDOW_SECONDS);
     const long nWindows = std::clamp(std::lround(dSampled / WINDOW_SECONDS), 1L, nMax);
@@ -69,7 +69,8 @@ std::vector<CSampleWindow> CQualityPlan::PlanWindows(double dDuration) {
     std::vector<CSampleWindow> windows;
     for (long i = 0; i < nWindows; ++i) {
         const double dCentre = dDuration * (static_cast<double>(i) + 0.5) / nWindows;
-        windows.push_back({std::clamp(dCentre - dLength / 2, 0.0, dDuration - dLength), dLength});
+        windows.push_back(
+            {dStart + std::clamp(dCentre - dLength / 2, 0.0, dDuration - dLength), dLength});
     }
     return windows;
 }

@@ -42,9 +42,9 @@ public:
     static constexpr double MAX_SAMPLED_SECONDS = 16.0;
     static constexpr double WINDOW_SECONDS = 2.0;
 
-    // Windows spread evenly over a source of dDuration seconds (0: unknown, one window from the
-    // start); a source shorter than the sampled time is sampled whole, once.
-    static std::vector<CSampleWindow> PlanWindows(double dDuration);
+    // Windows spread evenly over dDuration seconds of the source from dStart on (0: unknown, one
+    // window from dStart); a part shorter than the sampled time is sampled whole, once.
+    static std::vector<CSampleWindow> PlanWindows(double dDuration, double dStart = 0.0);
 
     // The profile's own crf and one step either side, within the range, lowest first: all three
     // are encoded in one pass over each sample, which costs far less than a pass for each.

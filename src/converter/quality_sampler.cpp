@@ -1,11 +1,13 @@
 #include "converter/quality_sampler.h"
 
 #include "converter/keyframe_finder.h"
+#include "converter/source_part.h"
 
 #include "platform/string_util.h"
 #include "protocol/converter_result.h"
 #include "protocol/quality_range.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -44,8 +46,13 @@ int CQualitySampler::Choose(const std::string& program, const std::vector<std::s
         return Fail(m_folder.GetError());
     }
     const CSampleCommands commands(arguments);
-    m_windows = CQualityPlan::PlanWindows(dDuration);
-    if (!AlignToKeyframes(source)) {
+    CTrim part;
+    if (!CSourcePart::Read(arguments, part)) {
+        part = CTrim();
+    }
+    const double dPartStart = static_cast<double>(part.GetStart()) / CTrim::MICROSECONDS;
+    m_windows = CQualityPlan::PlanWindows(part.PartSeconds(dDuration), dPartStart);
+    if (!AlignToKeyframes(source, dPartStart)) {
         return SAMPLE_STOPPED;
     }
     const std::vector<int> crfs = CQualityPlan::ProbeCrfs(ProfileCrf(arguments), *range);
@@ -74,17 +81,19 @@ std::string CQualitySampler::DescribeChoice() const {
                                                    m_dSeconds);
 }
 
-bool CQualitySampler::AlignToKeyframes(const std::string& source) {
+bool CQualitySampler::AlignToKeyframes(const std::string& source, double dPartStart) {
     auto starts = std::make_shared<std::vector<double>>();
     for (const auto& window : m_windows) {
         starts->push_back(window.m_dStart);
     }
     // Just after the keyframe before it: the seek lands on that keyframe and drops that one
-    // frame, whatever the rounding of the time.
-    const bool bDone = m_pSupervisor->RunAside([starts, source] {
+    // frame, whatever the rounding of the time. A keyframe before the part's start would take
+    // the window out of the part: the window then starts where the part does, as the run does.
+    const bool bDone = m_pSupervisor->RunAside([starts, source, dPartStart] {
         if (CKeyframeFinder keyframes; keyframes.Open(source)) {
             for (auto& dStart : *starts) {
-                dStart = keyframes.FindAtOrBefore(dStart) + KEYFRAME_LEAD_SECONDS;
+                dStart =
+                    std::max(dPartStart, keyframes.FindAtOrBefore(dStart) + KEYFRAME_LEAD_SECONDS);
             }
         }
     });

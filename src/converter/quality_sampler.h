@@ -23,7 +23,8 @@ public:
 
     // arguments: the main run's translated ffmpeg arguments, with an encoder of CQualityRange
     // and a -crf; source: its (first) input; extension: the output's (".mp4"), for the samples'
-    // container; dDuration: the source's playing time (0 unknown).
+    // container; dDuration: the source's playing time (0 unknown). The windows lie in the part
+    // of the source the arguments convert.
     int Choose(const std::string& program, const std::vector<std::string>& arguments,
                const std::string& source, const std::string& extension, double dDuration,
                CFfmpegSupervisor& supervisor);
@@ -40,9 +41,10 @@ private:
     // Encodes window number nWindow at every crf of crfs and adds each SSIM to its sum.
     int SampleWindow(const CSampleCommands& commands, size_t nWindow, const std::vector<int>& crfs,
                      std::vector<double>& sums);
-    // Moves each window's start to just after the keyframe before it, aside from the main
-    // thread, since reading the source may block; false after a stop.
-    bool AlignToKeyframes(const std::string& source);
+    // Moves each window's start to just after the keyframe before it, but not before
+    // dPartStart, aside from the main thread, since reading the source may block; false after
+    // a stop.
+    bool AlignToKeyframes(const std::string& source, double dPartStart);
     int Fail(const std::string& message);
 
     const std::string* m_pProgram = nullptr;

@@ -25,6 +25,7 @@ constexpr std::array GLOBAL_FLAGS = {"-hide_banner", "-stats", "-nostats"};
 // The pixel formats Ut Video stores: the reference is written with it, several times faster than
 // with FFV1 both ways, whenever the run states one of them; FFV1 takes any other.
 constexpr std::array UTVIDEO_FORMATS = {"yuv420p", "yuv422p", "yuv444p", "gbrp", "gbrap"};
+constexpr std::array INPUT_TIME_OPTIONS = {"-ss", "-t", "-to"};
 // The run's share of the machine applies to every ffmpeg it starts.
 constexpr std::array THREAD_OPTIONS = {"-threads", "-filter_threads"};
 
@@ -51,9 +52,12 @@ CSampleCommands::CSampleCommands(const std::vector<std::string>& arguments) {
             nLastInput = i + 1;
         }
     }
-    // Everything before the last input reads the input(s), but for our own choice of messages.
+    // Everything before the last input reads the input(s), but for our own choice of messages
+    // and the run's own part of the source: each window is a part of its own.
     for (size_t i = 1; i <= nLastInput; ++i) {
-        if (!IsOneOf(arguments[i], GLOBAL_FLAGS)) {
+        if (IsOneOf(arguments[i], INPUT_TIME_OPTIONS)) {
+            ++i;
+        } else if (!IsOneOf(arguments[i], GLOBAL_FLAGS)) {
             m_inputPart.push_back(arguments[i]);
         }
     }

@@ -3,12 +3,15 @@
 // of the batch claims. brimvale-cli batch and the window's queue plan with it.
 #pragma once
 
+#include "platform/trim.h"
+
 #include <string>
 #include <vector>
 
 struct CBatchJob {
     std::string m_strSource;
     std::string m_strOutput;
+    CTrim m_trim{}; // the part of the source to convert; the whole by default
 };
 
 class CBatchPlan {

@@ -3,6 +3,7 @@
 #include "engine/avs_script.h"
 #include "engine/frame_geometry.h"
 #include "engine/output_naming.h"
+#include "engine/source_options.h"
 #include "engine/stream_map.h"
 #include "engine/track_choice.h"
 #include "media/audio_encoder_rates.h"
@@ -267,6 +268,12 @@ void AddVideoOptions(CPieceWriter& writer, const CMediaInfo& media, const CProfi
     }
 }
 
+void AddOptionIfSet(CPieceWriter& writer, const std::string& options) {
+    if (!options.empty()) {
+        writer.AddOption(options);
+    }
+}
+
 // The Avisynth script that stands in for the source when a subtitle is drawn, the profile names
 // a source filter, or the source needs one; empty text when none is due or it was not written.
 std::string WriteAvsScriptIfDue(const CMediaInfo& media, const CProfileParams& params,
@@ -314,6 +321,7 @@ CCommandLine CCommandLineBuilder::BuildCommandLine(const CMediaInfo& media,
 
     CPieceWriter writer;
     writer.AddPath(environment->GetConverterFolder() + "/convert");
+    AddOptionIfSet(writer, CSourceOptions::BeforeInput(params));
     writer.AddOption("-i");
     writer.AddPath(inputPath);
     // A script stands in for the whole source with one stream of each kind: ffmpeg's own choice.
@@ -322,6 +330,7 @@ CCommandLine CCommandLineBuilder::BuildCommandLine(const CMediaInfo& media,
     const CTrackPlan tracks =
         bScriptUsed ? CTrackPlan{}
                     : CTrackChoice::Choose(media, params, CLanguagePack::LanguageFromEnvironment());
+    AddOptionIfSet(writer, CSourceOptions::AfterInput(params));
     for (const std::string& option : streams.MapOptions()) {
         writer.AddOption(option);
     }

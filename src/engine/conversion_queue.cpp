@@ -43,6 +43,7 @@ size_t CConversionQueue::Add(const CBatchJob& job) {
     CQueueItem item;
     item.m_strSource = job.m_strSource;
     item.m_strOutput = job.m_strOutput;
+    item.m_trim = job.m_trim;
     m_items.push_back(std::move(item));
     return m_items.size() - 1;
 }
@@ -109,7 +110,7 @@ void CConversionQueue::StartNext(Slot& slot) {
     CQueueItem& item = m_items[m_nNext];
     item.m_status = QUEUE_RUNNING;
     slot.nItem = m_nNext++;
-    slot.pRun->Start(CRunRequest{item.m_strSource, item.m_strOutput, m_strProfile});
+    slot.pRun->Start(CRunRequest{item.m_strSource, item.m_strOutput, m_strProfile, item.m_trim});
 }
 
 void CConversionQueue::Stop() {

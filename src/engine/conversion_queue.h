@@ -29,7 +29,8 @@ struct CQueueItem {
     // Once ended: the run's outcome (done: where the output went), or the reason it was skipped.
     CRunOutcome m_outcome;
     double m_dSeconds = 0.0;  // from its start to its end
-    double m_dDuration = 0.0; // the source's playing time, once its converter runs
+    double m_dDuration = 0.0; // the part's playing time, once its converter runs
+    CTrim m_trim{};           // the part of the source to convert
 };
 
 class CConversionQueue {

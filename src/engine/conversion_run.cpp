@@ -44,6 +44,7 @@ void CConversionRun::BeginStart() {
     m_controller.SetQuality(m_quality);
     m_controller.SetTracks(m_tracks);
     m_controller.SetThreadsPerRun(m_nThreads);
+    m_controller.SetTrim(m_request.m_trim);
     // Made here, on the owner's thread, should they not exist yet: starts side by side only
     // read the catalogue and the environment.
     CProductConfig::GetInstance();
@@ -52,13 +53,19 @@ void CConversionRun::BeginStart() {
     try {
         m_startThread = std::thread([this, request = m_request, tracks = m_tracks] {
             m_startRefusal = CheckSourceFile(request.m_strSource);
+            if (!m_startRefusal.IsSet()) {
+                m_startRefusal = CheckTrim(request.m_trim);
+            }
             m_strStartedPath = request.m_strDestination;
             if (!m_startRefusal.IsSet()) {
                 const int nResult =
                     m_controller.StartConversion(request.m_strSource, m_strStartedPath,
                                                  request.m_strProfile, 1, &m_bCancelStart);
-                m_startRefusal =
-                    DescribeStartResult(nResult, request.m_strSource, request.m_strProfile, tracks);
+                // A part past the source's end is told with the length the probe found.
+                m_startRefusal = nResult == START_TRIM_REFUSED
+                                     ? Task().m_outcome.m_reason
+                                     : DescribeStartResult(nResult, request.m_strSource,
+                                                           request.m_strProfile, tracks);
             }
             m_bStartEnded.store(true, std::memory_order_release);
         });

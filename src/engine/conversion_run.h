@@ -32,6 +32,7 @@ struct CRunRequest {
     std::string m_strSource;
     std::string m_strDestination; // a name already taken is replaced by a free one
     std::string m_strProfile;
+    CTrim m_trim{}; // the part of the source to convert; the whole by default
 };
 
 class CConversionRun {
@@ -75,8 +76,8 @@ public:
     // The path the converter was started to write (after any renaming at the start); the
     // request's destination before that.
     const std::string& GetLaunchedPath() const { return m_strLaunchedPath; }
-    // The source's playing time and the media time reached, in seconds; 0 before the converter
-    // runs.
+    // The playing time of the part converted (the whole source's by default) and the media time
+    // reached in it, in seconds; 0 before the converter runs.
     double GetDuration() const { return m_dDuration; }
     double GetMediaTime() const;
     // 0..100; 100 once done.

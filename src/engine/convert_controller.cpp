@@ -28,6 +28,7 @@ int CConvertController::StartConversion(const std::string& source, std::string& 
     params.m_nThreads = m_nThreadsPerRun;
     params.m_quality = m_quality;
     params.m_tracks = m_tracks;
+    params.m_trim = m_trim;
 
     // A run still going is ended first: its worker must never write a released record.
     m_process.Stop();

@@ -41,6 +41,8 @@ public:
     QualityChoice GetQuality() const { return m_quality; }
     // The audio and subtitle tracks each later run keeps.
     void SetTracks(const CTrackRequest& tracks) { m_tracks = tracks; }
+    // The part of the source the next start converts; the whole by default.
+    void SetTrim(const CTrim& trim) { m_trim = trim; }
     CConvertTask* GetTask() const { return m_pCurrentTask.get(); }
     CRegistryMarks& GetRegistryMarks() { return m_regMarks; }
     CConvertProcess& GetProcess() { return m_process; }
@@ -52,4 +54,5 @@ private:
     int m_nThreadsPerRun = 0;
     QualityChoice m_quality = QUALITY_PROFILE;
     CTrackRequest m_tracks;
+    CTrim m_trim;
 };

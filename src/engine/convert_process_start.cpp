@@ -51,10 +51,15 @@ int CConvertProcess::Prepare(const std::string& source, std::string& destination
     default:
         break;
     }
-    task->m_dDuration = media.m_duration;
     task->m_dTime = 0.0;
     task->m_bFinished = false;
     task->m_outcome = CRunOutcome();
+    if (CRunReason refusal = CheckTrim(params.m_trim, media.m_duration); refusal.IsSet()) {
+        task->m_outcome.m_reason = std::move(refusal);
+        return START_TRIM_REFUSED;
+    }
+    // ffmpeg's media time starts at 0 at the part's start.
+    task->m_dDuration = params.m_trim.PartSeconds(media.m_duration);
     command = CCommandLineBuilder().BuildCommandLine(media, destination, params);
     // The path the converter writes, after any renaming; the outcome says where it went.
     task->m_strOutputPath = destination;

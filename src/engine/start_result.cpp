@@ -59,3 +59,16 @@ CRunReason CheckSourceFile(const std::string& source) {
     close(fd);
     return {};
 }
+
+CRunReason CheckTrim(const CTrim& trim, double dSourceSeconds) {
+    if (trim.HasEnd() && trim.GetEnd() <= trim.GetStart()) {
+        return {REASON_TRIM_END_BEFORE_START,
+                {CTrim::FormatClock(trim.GetEnd()), CTrim::FormatClock(trim.GetStart())}};
+    }
+    const auto llSource = static_cast<int64_t>(dSourceSeconds * CTrim::MICROSECONDS);
+    if (dSourceSeconds > 0.0 && trim.GetStart() >= llSource) {
+        return {REASON_TRIM_START_PAST_END,
+                {CTrim::FormatClock(trim.GetStart()), CTrim::FormatClock(llSource)}};
+    }
+    return {};
+}

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "configuration/track_request.h"
+#include "platform/trim.h"
 #include "protocol/run_reason.h"
 
 #include <string>
@@ -21,8 +22,10 @@ enum StartResult {
                                  // (its encoder is not x264, x265 or VP9 at constant quality)
     // the profile's encoder cannot write a picture of the size the output would have
     START_PICTURE_TOO_SMALL = -15,
-    START_NO_AUDIO_TRACK = -16,   // the source has no audio track of the user's choice
-    START_NO_SUBTITLE_TRACK = -17 // nor a subtitle track of that choice to draw into the picture
+    START_NO_AUDIO_TRACK = -16,    // the source has no audio track of the user's choice
+    START_NO_SUBTITLE_TRACK = -17, // nor a subtitle track of that choice to draw into the picture
+    START_TRIM_REFUSED = -18       // the part asked for ends before it begins or lies past the
+                                   // source's end; the task's outcome holds the reason (CheckTrim)
 };
 
 // The reason a refused start (or a failed probe) gives; no reason for START_OK. tracks: the
@@ -32,3 +35,7 @@ CRunReason DescribeStartResult(int nStartResult, const std::string& source,
 // Why source cannot be a conversion's source before it is read at all: it does not exist, it is
 // no regular file (a folder, a FIFO, a device), or it may not be read. No reason when it may.
 CRunReason CheckSourceFile(const std::string& source);
+// Why the part of a source asked for cannot be converted: it ends at or before its start, or
+// (once the source's playing time dSourceSeconds is known, above 0) it begins at or after the
+// source's end. No reason for a part that can, or for the whole source.
+CRunReason CheckTrim(const CTrim& trim, double dSourceSeconds = 0.0);

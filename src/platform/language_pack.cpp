@@ -112,6 +112,16 @@ const std::pair<int, const char*> kBuiltInTexts[] = {
     {10127, "The source %s has no audio track %s."},
     {10128, "The source %s has no subtitle track %s that can be drawn into the picture."},
     {10129, "The output lost a track: it holds %s of the %s %s tracks asked for."},
+    {10110, "Start:"},
+    {10111, "End:"},
+    {10112, "Only a part of the file: a time in seconds (90, 12.5) or minutes and seconds (1:30, "
+            "0:01:30.250). Empty Start: from the beginning; empty End: to the end."},
+    {10113, "The part to convert starts at %s, but the source ends at %s."},
+    {10114, "The part to convert ends at %s, which is not after its start at %s."},
+    {10115, "The Start box holds \"%s\", which is not a time. Write seconds (90, 12.5) or minutes "
+            "and seconds (1:30)."},
+    {10116, "The End box holds \"%s\", which is not a time. Write seconds (90, 12.5) or minutes "
+            "and seconds (1:30)."},
     {10057, "The file name \"%s\" is not valid UTF-8 text, so Brimvale cannot use it. Rename the "
             "file and try again."},
     // dialogs

@@ -39,6 +39,10 @@ std::string CRunReason::ToEnglish() const {
     case REASON_NO_SUBTITLE_TRACK:
         return "the source " + Value(0) + " has no subtitle track " +
                (Value(1).empty() ? "" : Value(1) + " ") + "that can be drawn into the picture";
+    case REASON_TRIM_START_PAST_END:
+        return "the part to convert starts at " + Value(0) + ", but the source ends at " + Value(1);
+    case REASON_TRIM_END_BEFORE_START:
+        return "the part to convert ends at " + Value(0) + ", not after its start at " + Value(1);
     case REASON_STOPPED:
         return "stopped by " + Value(0) + "; no output was written";
     case REASON_CONVERTER_KILLED:

@@ -23,8 +23,11 @@ enum ReasonCode {
     REASON_CONVERTER_NOT_STARTED = 9, // error: the converter program could not be run
     REASON_SOURCE_UNREADABLE = 10,    // source, error (strerror text): it may not be read
     REASON_PICTURE_TOO_SMALL = 11,    // source, profile: its encoder cannot take a picture so small
-    REASON_NO_AUDIO_TRACK = 14,       // source, track: no audio track of that number or language
-    REASON_NO_SUBTITLE_TRACK = 15,    // source, track (empty: the default): none to burn in
+    REASON_TRIM_START_PAST_END = 12,  // start, length (clock times): the part begins at or after
+                                      // the source's end
+    REASON_TRIM_END_BEFORE_START = 13, // end, start (clock times): the part ends before it begins
+    REASON_NO_AUDIO_TRACK = 14,        // source, track: no audio track of that number or language
+    REASON_NO_SUBTITLE_TRACK = 15,     // source, track (empty: the default): none to burn in
     // The run, ended by the converter.
     REASON_STOPPED = 20,               // signal: stopped by the user (SIGTERM, SIGINT, ...)
     REASON_CONVERTER_KILLED = 21,      // signal: the converter ended before it said how it went

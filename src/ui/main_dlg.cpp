@@ -105,6 +105,10 @@ void CMainDlg::CreateControls() {
     m_pAudioCombo = MakeControl<QComboBox>(this, IDC_AUDIO_COMBO);
     MakeStatic(this, IDC_SUBTITLES_LABEL);
     m_pSubtitlesCombo = MakeControl<QComboBox>(this, IDC_SUBTITLES_COMBO);
+    MakeStatic(this, IDC_TRIM_START_LABEL);
+    m_pTrimStartEdit = MakeControl<QLineEdit>(this, IDC_TRIM_START_EDIT);
+    MakeStatic(this, IDC_TRIM_END_LABEL);
+    m_pTrimEndEdit = MakeControl<QLineEdit>(this, IDC_TRIM_END_EDIT);
 
     m_pProgress = MakeControl<QProgressBar>(this, IDC_PROGRESS);
     m_pProgress->setRange(0, 100);
@@ -150,6 +154,9 @@ void CMainDlg::ConnectCommands() {
             [this] { UpdateAutoQualityChoice(); });
     connect(m_pAutoQuality, &QCheckBox::toggled, this,
             [this](bool bChecked) { OnAutoQualityToggled(bChecked); });
+    for (QLineEdit* pEdit : {m_pTrimStartEdit, m_pTrimEndEdit}) {
+        connect(pEdit, &QLineEdit::textChanged, this, [this] { OnTrimEdited(); });
+    }
     connect(m_pConvertButton, &QPushButton::clicked, this, [this] { OnConvert(); });
     connect(&m_trackProbeTimer, &QTimer::timeout, this, [this] { OnTrackProbeTimer(); });
     for (int i = 0; i < 5; ++i) {
@@ -246,11 +253,16 @@ void CMainDlg::ApplyTextsAndLayout() {
         {IDC_AUTO_QUALITY, IDS_AUTO_QUALITY},
         {IDC_AUDIO_LABEL, IDS_AUDIO_TRACKS},
         {IDC_SUBTITLES_LABEL, IDS_SUBTITLES},
+        {IDC_TRIM_START_LABEL, IDS_TRIM_START},
+        {IDC_TRIM_END_LABEL, IDS_TRIM_END},
     };
     for (const auto& [nControlId, nTextId] : texts) {
         SetControlText(nControlId, nTextId);
     }
     m_pAutoQuality->setToolTip(QString::fromStdString(LangText(IDS_AUTO_QUALITY_TIP)));
+    for (QLineEdit* pEdit : {m_pTrimStartEdit, m_pTrimEndEdit}) {
+        pEdit->setToolTip(QString::fromStdString(LangText(IDS_TRIM_TIP)));
+    }
     InitHomeLink();
     ShowSearchExample();
     ApplyWindowSize();
@@ -292,16 +304,17 @@ void CMainDlg::ApplyWindowSize() {
 }
 
 void CMainDlg::PlaceControls() {
-    for (const int nId :
-         {IDC_BROWSE_SOURCE, IDC_SOURCE_EDIT, IDC_OUTPUT_EDIT, IDC_BROWSE_OUTPUT, IDC_PROFILE_COMBO,
-          IDC_AUTO_QUALITY, IDC_AUDIO_COMBO, IDC_SUBTITLES_COMBO, IDC_PROGRESS, IDC_CONVERT}) {
+    for (const int nId : {IDC_BROWSE_SOURCE, IDC_SOURCE_EDIT, IDC_OUTPUT_EDIT, IDC_BROWSE_OUTPUT,
+                          IDC_PROFILE_COMBO, IDC_AUTO_QUALITY, IDC_AUDIO_COMBO, IDC_SUBTITLES_COMBO,
+                          IDC_TRIM_START_EDIT, IDC_TRIM_END_EDIT, IDC_PROGRESS, IDC_CONVERT}) {
         PlaceControl(nId);
     }
     if (!m_pConvertButton->isHidden()) {
         m_pConvertButton->setFont(ArialFont(16));
     }
-    for (const int nId : {IDC_SOURCE_LABEL, IDC_OUTPUT_LABEL, IDC_PROFILE_LABEL, IDC_AUDIO_LABEL,
-                          IDC_SUBTITLES_LABEL, IDC_STATUS}) {
+    for (const int nId :
+         {IDC_SOURCE_LABEL, IDC_OUTPUT_LABEL, IDC_PROFILE_LABEL, IDC_AUDIO_LABEL,
+          IDC_SUBTITLES_LABEL, IDC_TRIM_START_LABEL, IDC_TRIM_END_LABEL, IDC_STATUS}) {
         PlaceAlignedStatic(nId);
     }
     for (const int nId : {IDC_TOP_BUTTON1, IDC_TOP_BUTTON2, IDC_TOP_BUTTON3, IDC_TOP_BUTTON4,

@@ -75,6 +75,10 @@ public:
         IDC_AUDIO_COMBO = 1036,
         IDC_SUBTITLES_LABEL = 1037,
         IDC_SUBTITLES_COMBO = 1038,
+        IDC_TRIM_START_LABEL = 1045,
+        IDC_TRIM_START_EDIT = 1046,
+        IDC_TRIM_END_LABEL = 1047,
+        IDC_TRIM_END_EDIT = 1048,
     };
     enum TimerId { TIMER_PROGRESS = 1521, TIMER_CAPTURE = 1522 };
     static constexpr int ID_SYS_ABOUT = 16;
@@ -130,6 +134,14 @@ public:
     void OnTrackProbeTimer();
     // The tracks the next run keeps, as the two lists say.
     CTrackRequest GetTrackRequest() const;
+    // The part of the source to convert (main_dlg_trim.cpp): the Start and End boxes, empty for
+    // the whole file, are checked as they are typed; a box that holds no time, or an end that is
+    // not after the start, is marked. ReadTrim: empty text when the part can be asked for (trim
+    // then holds it), else why not in the user's language.
+    void OnTrimEdited();
+    std::string ReadTrim(CTrim& trim) const;
+    // Empties both boxes: a part belongs to the source it was typed for.
+    void ClearTrim();
     void ShowOpenFailure(const std::string& extension);
     // The chosen path, or empty text when cancelled. The filter is in "label|patterns|" form.
     std::vector<std::string> ShowOpenFileDialog(const std::string& title, const std::string& folder,
@@ -228,6 +240,13 @@ private:
         IDS_STOPPING = 10074,
         IDS_STOPPED = 10075,
         IDS_QUEUE_CANCELLED = 10076,
+        IDS_TRIM_START = 10110,
+        IDS_TRIM_END = 10111,
+        IDS_TRIM_TIP = 10112,
+        IDS_REASON_TRIM_START_PAST_END = 10113,
+        IDS_REASON_TRIM_END_BEFORE_START = 10114,
+        IDS_TRIM_BAD_START = 10115,
+        IDS_TRIM_BAD_END = 10116,
         // A reason's text for each code whose refusal has no text above.
         IDS_REASON_SOURCE_MISSING = 10080,
         IDS_REASON_SOURCE_NOT_REGULAR = 10081,
@@ -329,6 +348,8 @@ private:
     QComboBox* m_pSubtitlesCombo = nullptr;
     CTrackListProbe m_trackProbe;
     QTimer m_trackProbeTimer;
+    QLineEdit* m_pTrimStartEdit = nullptr;
+    QLineEdit* m_pTrimEndEdit = nullptr;
     CUiLayout* m_pLayout = nullptr;
     QFont m_linkFont;
     CLinkListCtrl* m_pAccessoryList = nullptr;

@@ -136,6 +136,9 @@ void CMainDlg::AcceptSource(const std::string& path) {
     std::string destination = m_pOutputEdit->text().toStdString();
     PreviewOutputPath(path, destination);
     m_pSourceEdit->setText(QString::fromStdString(path));
+    if (path != m_strAcceptedSource) {
+        ClearTrim();
+    }
     m_strAcceptedSource = path;
     m_pOutputEdit->setText(QString::fromStdString(destination));
     m_config.SaveLastSourceDirectory(CFileUtil::GetFileDirectory(path));

@@ -43,10 +43,18 @@ void CMainDlg::OnConvert() {
         SetStatusText(LangText(IDS_REFUSED));
         return;
     }
+    CTrim trim;
+    if (const std::string refusal = ReadTrim(trim); !refusal.empty()) {
+        m_desktop.ShowMessageBox(this, refusal, LangText(IDS_CANNOT_CONVERT),
+                                 MessageIcon::Information);
+        SetStatusText(LangText(IDS_REFUSED));
+        return;
+    }
     m_pQueue->Clear();
     m_startClicked = std::chrono::steady_clock::now();
-    QueueJobs({CBatchJob{m_pSourceEdit->text().toStdString(), m_pOutputEdit->text().toStdString()}},
-              {});
+    QueueJobs(
+        {CBatchJob{m_pSourceEdit->text().toStdString(), m_pOutputEdit->text().toStdString(), trim}},
+        {});
 }
 
 void CMainDlg::QueueJobs(const std::vector<CBatchJob>& jobs,
@@ -87,7 +95,7 @@ void CMainDlg::SetRunning(bool bRunning) {
     m_pConvertButton->setText(QString::fromStdString(LangText(bRunning ? IDS_STOP : IDS_CONVERT)));
     for (QWidget* pInput : std::initializer_list<QWidget*>{
              m_pOutputEdit, m_pSourceEdit, m_pBrowseOutput, m_pBrowseSource, m_pProfileCombo,
-             m_pAudioCombo, m_pSubtitlesCombo}) {
+             m_pAudioCombo, m_pSubtitlesCombo, m_pTrimStartEdit, m_pTrimEndEdit}) {
         pInput->setEnabled(!bRunning);
     }
     UpdateAutoQualityChoice();
@@ -198,7 +206,9 @@ void CMainDlg::ShowFinished(const CQueueItem& item) {
 // web for its format.
 void CMainDlg::ShowStartRefusal(const CRunReason& reason, const std::string& source) {
     // The profile, not the source, is the matter: no search for the source's format.
-    if (reason.m_code == REASON_UNKNOWN_PROFILE || reason.m_code == REASON_NO_AUTO_QUALITY) {
+    if (reason.m_code == REASON_UNKNOWN_PROFILE || reason.m_code == REASON_NO_AUTO_QUALITY ||
+        reason.m_code == REASON_TRIM_START_PAST_END ||
+        reason.m_code == REASON_TRIM_END_BEFORE_START) {
         m_desktop.ShowMessageBox(this, ReasonText(reason), LangText(IDS_CANNOT_CONVERT),
                                  MessageIcon::Information);
         return;
@@ -225,6 +235,8 @@ bool CMainDlg::IsStartRefusal(const CRunReason& reason) {
     case REASON_NO_AUTO_QUALITY:
     case REASON_NO_AUDIO_TRACK:
     case REASON_NO_SUBTITLE_TRACK:
+    case REASON_TRIM_START_PAST_END:
+    case REASON_TRIM_END_BEFORE_START:
         return true;
     default:
         return false;
@@ -274,6 +286,12 @@ std::string CMainDlg::ReasonText(const CRunReason& reason) const {
         break;
     case REASON_CONVERTER_NOT_STARTED:
         nTextId = IDS_REASON_CONVERTER_NOT_STARTED;
+        break;
+    case REASON_TRIM_START_PAST_END:
+        nTextId = IDS_REASON_TRIM_START_PAST_END;
+        break;
+    case REASON_TRIM_END_BEFORE_START:
+        nTextId = IDS_REASON_TRIM_END_BEFORE_START;
         break;
     case REASON_STOPPED:
         nTextId = IDS_STOPPED;

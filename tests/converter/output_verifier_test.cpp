@@ -3,6 +3,7 @@
 #include "converter/option_translator.h"
 #include "support/test_support.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -121,6 +122,39 @@ TEST(OutputVerifier, AnOutputThatLostATrackIsRefused) {
     EXPECT_EQ(verifier.GetTracksAsked(), 2);
     EXPECT_EQ(verifier.GetTracksFound(), 1);
     EXPECT_EQ(verifier.GetError(), "the output holds 1 of the 2 audio tracks asked for");
+}
+
+// A part of the source plays as long as the part: a seek before the input and a length after
+// it; a seek after the input or an end time is something only ffmpeg can measure.
+TEST(OutputExpectation, APartPlaysAsLongAsThePart) {
+    const struct {
+        const char* name;
+        const char* args;
+        double dDuration;
+    } cases[] = {
+        {"from a start on", "-ss 5 -i /v/in.mkv /v/o.mkv", 15.0},
+        {"a part inside", "-ss 0:05 -i /v/in.mkv -t 2.5 /v/o.mkv", 2.5},
+        {"a part past the end", "-ss 18 -i /v/in.mkv -t 10 /v/o.mkv", 2.0},
+        {"a start past the end", "-ss 25 -i /v/in.mkv /v/o.mkv", 0.0},
+        {"a seek after the input", "-i /v/in.mkv -ss 5 /v/o.mkv", 0.0},
+        {"an end time", "-i /v/in.mkv -to 5 /v/o.mkv", 0.0},
+        {"a time in another form", "-ss 5000ms -i /v/in.mkv /v/o.mkv", 0.0},
+    };
+    for (const auto& c : cases) {
+        COptionTranslator translator;
+        ASSERT_EQ(translator.Translate(testsupport::Words(c.args), "1"),
+                  COptionTranslator::TRANSLATE_OK)
+            << c.name;
+        EXPECT_DOUBLE_EQ(COutputVerifier::Expect(translator, kBoth).m_dDuration, c.dDuration)
+            << c.name;
+        // The seek stays in front of the input it belongs to.
+        const auto& arguments = translator.GetArguments();
+        const auto seek = std::find(arguments.begin(), arguments.end(), "-ss");
+        const auto input = std::find(arguments.begin(), arguments.end(), "-i");
+        if (std::string(c.args).starts_with("-ss")) {
+            EXPECT_LT(seek, input) << c.name;
+        }
+    }
 }
 
 } // namespace

@@ -122,3 +122,20 @@ TEST(QualitySearchTest, AnUnevenCurveStaysBelowTheFailingProbe) {
 }
 
 } // namespace
+
+// A part of the source is sampled inside the part, as the source would be from its start.
+TEST(SampleWindowTest, ThePartsWindowsLieInsideThePart) {
+    for (const double dLength : {0.0, 0.5, 40.0, 600.0, 5400.0}) {
+        const std::vector<CSampleWindow> whole = CQualityPlan::PlanWindows(dLength);
+        const std::vector<CSampleWindow> part = CQualityPlan::PlanWindows(dLength, 1800.0);
+        ASSERT_EQ(part.size(), whole.size()) << dLength;
+        for (size_t i = 0; i < part.size(); ++i) {
+            EXPECT_DOUBLE_EQ(part[i].m_dStart, whole[i].m_dStart + 1800.0) << dLength;
+            EXPECT_DOUBLE_EQ(part[i].m_dLength, whole[i].m_dLength) << dLength;
+            EXPECT_GE(part[i].m_dStart, 1800.0);
+            if (dLength > 0.0) {
+                EXPECT_LE(part[i].m_dStart + part[i].m_dLength, 1800.0 + dLength + 1e-9);
+            }
+        }
+    }
+}

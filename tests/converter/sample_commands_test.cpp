@@ -112,3 +112,21 @@ TEST(SampleCommandsTest, ReadsTheAllValueOfTheSsimSummaryInEveryLocale) {
 }
 
 } // namespace
+
+namespace {
+
+// A run of a part of its source: each sample is a part of its own, not of the run's part.
+TEST(SampleCommandsTest, ASampleOfAPartSeeksOnlyToItsWindow) {
+    COptionTranslator translator;
+    ASSERT_EQ(translator.Translate(Words("-ss 600 -i in.mkv -t 120 -crf 28 -vcodec libx264 "
+                                         "-auto_quality -y out.mp4"),
+                                   "1"),
+              COptionTranslator::TRANSLATE_OK);
+    const CSampleCommands commands(translator.GetArguments());
+    EXPECT_EQ(Join(commands.Encode({650.0, 2.0}, 30, "/s/sample.mp4")),
+              "ffmpeg -hide_banner -nostats -loglevel error -protocol_whitelist file -ss 650.000 "
+              "-t 2.000 -i file:in.mkv -crf 30 -c:v libx264 -an -sn -dn -fps_mode passthrough "
+              "file:/s/sample.mp4");
+}
+
+} // namespace

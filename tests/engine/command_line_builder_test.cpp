@@ -15,6 +15,7 @@ using testsupport::WriteTextFile;
 
 const char* const APP_DIR = "/opt/brim";
 const char* const CONVERTER = "/opt/brim/convert";
+const char* const KEEP_METADATA = "-map_metadata 0 -map_chapters 0";
 
 void AddVideo(CMediaInfo& media, double dBitrate, int nRateNum, int nRateDen) {
     auto stream = std::make_unique<CVideoStreamInfo>();
@@ -67,10 +68,11 @@ class CommandLineBuilder : public ::testing::Test {
 protected:
     void SetUp() override { m_env.Set("BRIMVALE_APP_DIR", APP_DIR); }
 
+    // Every output but a picture keeps the source's metadata and chapters.
     static std::string Expected(const std::string& source, const std::string& middle,
                                 const std::string& destination) {
-        return "\"" + std::string(CONVERTER) + "\" -i \"" + source + "\" " + middle + " \"" +
-               destination + "\"";
+        return "\"" + std::string(CONVERTER) + "\" -i \"" + source + "\" " + KEEP_METADATA + " " +
+               middle + " \"" + destination + "\"";
     }
 
 private:
@@ -103,6 +105,10 @@ TEST_F(CommandLineBuilder, VideoProfileWorkedExample) {
     const std::vector<std::string> args = {CONVERTER,
                                            "-i",
                                            "/videos/clip.mpg",
+                                           "-map_metadata",
+                                           "0",
+                                           "-map_chapters",
+                                           "0",
                                            "-map",
                                            "0:V:0",
                                            "-map",
@@ -574,8 +580,10 @@ TEST_F(CommandLineBuilder, PathsStayOneArgumentWhateverTheyHold) {
     const CCommandLine command =
         CCommandLineBuilder::BuildCommandLine(Clip(source), destination, Profile("audio", {}));
     const std::vector<std::string> args = {
-        CONVERTER, "-i",    source, "-map", "0:1", "-disposition:a:0", "default", "-ac", "2",
-        "-ar",     "44100", "-vn",  "-y",   output};
+        CONVERTER,       "-i",  source, "-map_metadata", "0",
+        "-map_chapters", "0",   "-map", "0:1",           "-disposition:a:0",
+        "default",       "-ac", "2",    "-ar",           "44100",
+        "-vn",           "-y",  output};
     EXPECT_EQ(command.m_args, args);
     EXPECT_EQ(command.m_strText, Expected(source, AUDIO_MAP + " -ac 2 -ar 44100 -vn -y", output));
 }
@@ -610,14 +618,33 @@ TEST_F(CommandLineBuilder, ProfileValuesSplitAtSpacesAsTheConverterReadsThem) {
         {{"additional", "  -g  250 -bf 2 "}, {"audioformat", "lib mp3"}, {"format", "mp3"}});
     std::string destination = "/out/a b.mp3";
     const CCommandLine command = CCommandLineBuilder::BuildCommandLine(Clip(), destination, params);
-    const std::vector<std::string> args = {CONVERTER, "-i",          "/videos/clip.mpg",
-                                           "-map",    "0:1",         "-disposition:a:0",
-                                           "default", "-ac",         "2",
-                                           "-ar",     "44100",       "-acodec",
-                                           "lib",     "mp3",         "-g",
-                                           "250",     "-bf",         "2",
-                                           "-vn",     "-f",          "mp3",
-                                           "-y",      "/out/a b.mp3"};
+    const std::vector<std::string> args = {CONVERTER,
+                                           "-i",
+                                           "/videos/clip.mpg",
+                                           "-map_metadata",
+                                           "0",
+                                           "-map_chapters",
+                                           "0",
+                                           "-map",
+                                           "0:1",
+                                           "-disposition:a:0",
+                                           "default",
+                                           "-ac",
+                                           "2",
+                                           "-ar",
+                                           "44100",
+                                           "-acodec",
+                                           "lib",
+                                           "mp3",
+                                           "-g",
+                                           "250",
+                                           "-bf",
+                                           "2",
+                                           "-vn",
+                                           "-f",
+                                           "mp3",
+                                           "-y",
+                                           "/out/a b.mp3"};
     EXPECT_EQ(command.m_args, args);
     // The text keeps the free option text exactly as written.
     EXPECT_NE(command.m_strText.find("-acodec lib mp3   -g  250 -bf 2  -vn"), std::string::npos)
@@ -625,3 +652,35 @@ TEST_F(CommandLineBuilder, ProfileValuesSplitAtSpacesAsTheConverterReadsThem) {
 }
 
 } // namespace
+
+// A part of the source: a seek before the input, so ffmpeg starts there fast and exactly, and
+// the part's length after it, where the sound, subtitles and chapters end with the picture.
+TEST_F(CommandLineBuilder, APartSeeksBeforeTheInputAndLimitsTheOutput) {
+    constexpr int64_t S = CTrim::MICROSECONDS;
+    const struct {
+        const char* name;
+        CTrim trim;
+        const char* type;
+        const char* before;
+        const char* after;
+    } cases[] = {
+        {"whole", CTrim(), "audio", "", " -map_metadata 0 -map_chapters 0"},
+        {"from", CTrim::FromStartEnd(90 * S, CTrim::NO_END), "audio", " -ss 90",
+         " -map_metadata 0 -map_chapters 0"},
+        {"between", CTrim::FromStartEnd(12 * S + S / 2, 20 * S), "audio", " -ss 12.5",
+         " -t 7.5 -map_metadata 0 -map_chapters 0"},
+        {"up to", CTrim::FromStartEnd(0, 4 * S + 250000), "audio", "",
+         " -t 4.25 -map_metadata 0 -map_chapters 0"},
+        {"a picture", CTrim::FromStartEnd(3 * S, CTrim::NO_END), "picture", " -ss 3", ""},
+    };
+    for (const auto& c : cases) {
+        CProfileParams params = Profile(c.type, {});
+        params.m_trim = c.trim;
+        std::string destination = "/out/clip.m4a";
+        const CCommandLine command =
+            CCommandLineBuilder::BuildCommandLine(Clip(), destination, params);
+        const std::string head = "\"" + std::string(CONVERTER) + "\"" + c.before +
+                                 " -i \"/videos/clip.mpg\"" + c.after + " ";
+        EXPECT_TRUE(command.m_strText.starts_with(head)) << c.name << ": " << command.m_strText;
+    }
+}

@@ -16,6 +16,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -499,6 +500,103 @@ TEST_F(MainDlgConvertTest, ClosingDuringARunAsksAndStopsOnlyWhenTold) {
     m_pDlg->close();
     EXPECT_EQ(closedIdle.count(), 1);
     EXPECT_EQ(m_desktop.m_messageDlgs.size(), 3u);
+}
+
+} // namespace
+
+namespace {
+
+// The Start and End boxes are checked as they are typed, a box that holds no time is marked, and
+// Convert refuses it with the reason before anything runs. A new source empties them.
+TEST_F(MainDlgConvertTest, TheStartAndEndBoxesAreCheckedAsTheyAreTyped) {
+    m_app.WriteLanguage({{10112, "tip"}, {10115, "bad start %s"}, {10114, "ends %s before %s"}});
+    StartWith(Media("clip.mkv"), kQuickProfile);
+    QLineEdit* start = Edit(CMainDlg::IDC_TRIM_START_EDIT);
+    QLineEdit* end = Edit(CMainDlg::IDC_TRIM_END_EDIT);
+    ASSERT_NE(start, nullptr);
+    ASSERT_NE(end, nullptr);
+    EXPECT_EQ(start->toolTip(), "tip");
+    const auto marked = [](const QLineEdit* edit) { return edit->property("marked").toBool(); };
+    const struct {
+        const char* start;
+        const char* end;
+        bool startMarked;
+        bool endMarked;
+    } cases[] = {
+        {"", "", false, false},         {"1:3", "", true, false},
+        {"1:30", "", false, false},     {"1,5", "", true, false},
+        {"1:30", "1:00", false, true},  {"1:30", "1:30", false, true},
+        {"1:30", "2:00", false, false}, {"", "0:00.5", false, false},
+        {"", "x", false, true},
+    };
+    for (const auto& c : cases) {
+        QTest::keyClick(start, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(start, c.start);
+        if (*c.start == '\0') {
+            start->clear();
+        }
+        end->setText(c.end);
+        EXPECT_EQ(marked(start), c.startMarked) << c.start << " / " << c.end;
+        EXPECT_EQ(marked(end), c.endMarked) << c.start << " / " << c.end;
+    }
+
+    start->setText("abc");
+    end->clear();
+    Convert();
+    ASSERT_EQ(m_desktop.m_messageBoxes.size(), 1u);
+    EXPECT_EQ(m_desktop.m_messageBoxes[0].text, "bad start abc");
+    start->setText("0:02");
+    end->setText("0:01");
+    Convert();
+    ASSERT_EQ(m_desktop.m_messageBoxes.size(), 2u);
+    EXPECT_EQ(m_desktop.m_messageBoxes[1].text, "ends 0:01 before 0:02");
+    EXPECT_EQ(Status(), "text 10027");
+    ExpectIdle("after the refusals");
+    EXPECT_EQ(CountConverters(), 0);
+    EXPECT_EQ(testsupport::FileNamesIn(m_media.Path()), std::set<std::string>{"clip.mkv"});
+
+    // The part was typed for that source; another one starts whole.
+    ASSERT_TRUE(testsupport::MakeVideoOnly(Media("other.mkv")));
+    m_pDlg->OnDropFiles({Media("other.mkv")});
+    EXPECT_TRUE(start->text().isEmpty());
+    EXPECT_TRUE(end->text().isEmpty());
+}
+
+// The boxes' part reaches the run: the output holds only it, and a part past the source's end
+// is refused with the source's length, without the offer to search for the format.
+TEST_F(MainDlgConvertTest, ThePartInTheBoxesReachesTheRun) {
+    m_app.WriteLanguage({{10113, "starts %s after %s"}});
+    ASSERT_TRUE(testsupport::MakeVideoWithAudio(Media("four.mkv"), 4.0));
+    StartWith(Media("four.mkv"), kQuickProfile);
+    Edit(CMainDlg::IDC_TRIM_START_EDIT)->setText("1");
+    Edit(CMainDlg::IDC_TRIM_END_EDIT)->setText("0:02.5");
+    Convert();
+    ASSERT_TRUE(m_pDlg->IsRunning()) << Status().toStdString();
+    EXPECT_FALSE(Control(CMainDlg::IDC_TRIM_START_EDIT)->isEnabled());
+    EXPECT_FALSE(Control(CMainDlg::IDC_TRIM_END_EDIT)->isEnabled());
+    std::vector<int> bar;
+    ASSERT_TRUE(TickUntil([] { return false; }, &bar));
+    EXPECT_EQ(Status(), "text 10026");
+    EXPECT_EQ(Bar(), 100);
+    EXPECT_TRUE(std::all_of(bar.begin(), bar.end(), [](int n) { return n <= 100; }));
+    EXPECT_TRUE(Control(CMainDlg::IDC_TRIM_START_EDIT)->isEnabled());
+    const auto probe = testsupport::Run(
+        {"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", Output()});
+    // Read without the locale: the window runs under the user's, maybe with a decimal comma.
+    double dLength = 0.0;
+    std::from_chars(probe.output.data(), probe.output.data() + probe.output.size(), dLength);
+    EXPECT_NEAR(dLength, 1.5, 0.05) << probe.output;
+
+    m_desktop = CFakeDesktop();
+    StartWith(Media("four.mkv"), kQuickProfile);
+    Edit(CMainDlg::IDC_TRIM_START_EDIT)->setText("9");
+    Convert();
+    ASSERT_TRUE(TickUntil([] { return false; }));
+    EXPECT_TRUE(m_desktop.m_messageDlgs.empty());
+    ASSERT_EQ(m_desktop.m_messageBoxes.size(), 1u);
+    EXPECT_TRUE(m_desktop.m_messageBoxes[0].text.starts_with("starts 0:09 after 0:04"))
+        << m_desktop.m_messageBoxes[0].text;
+    ExpectIdle("after the refusal");
 }
 
 } // namespace
