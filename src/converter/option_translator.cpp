@@ -2,6 +2,7 @@
 
 #include "converter/convert_options.h"
 #include "platform/string_util.h"
+#include "platform/trim.h"
 #include "protocol/free_name.h"
 
 #include <algorithm>
@@ -235,10 +236,15 @@ int COptionTranslator::SplitOptions(const std::vector<std::string>& args,
 }
 
 int COptionTranslator::ReadGeometryAndAudio(const std::vector<COption>& options) {
+    bool bInputSeen = false;
     for (const auto& option : options) {
         const std::string& name = option.m_strName;
         const std::string& value = option.m_strValue;
-        if (name == "-s") {
+        if (name == "-i") {
+            bInputSeen = true;
+        } else if (name == "-ss" && !bInputSeen) {
+            m_strInputSeek = value;
+        } else if (name == "-s") {
             if (!ParseSize(value, m_geometry.m_nWidth, m_geometry.m_nHeight)) {
                 return Fail("malformed frame size '" + value + "' for -s (expected WIDTH*HEIGHT)");
             }
@@ -291,7 +297,12 @@ int COptionTranslator::BuildFilterChains() {
     const CGeometry& g = m_geometry;
     // Subtitles belong to the source's picture: drawn before it is deinterlaced or sized.
     if (m_burn.IsSet() && !m_burn.IsPicture()) {
-        m_videoFilters.push_back(m_burn.TextFilter(m_inputPaths.front()));
+        int64_t llSeek = 0;
+        if (!m_strInputSeek.empty() && !CTrim::ParseTime(m_strInputSeek, llSeek)) {
+            return Fail("malformed start '" + m_strInputSeek +
+                        "' for -ss (expected seconds or [h:]mm:ss[.ms]) with -burn_subtitles");
+        }
+        m_videoFilters.push_back(m_burn.TextFilter(m_inputPaths.front(), llSeek));
     }
     if (g.m_bDeinterlace) {
         m_videoFilters.push_back("yadif");

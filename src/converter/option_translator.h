@@ -78,6 +78,7 @@ private:
     std::vector<std::string> m_userVideoFilters; // -vf among the other options, in order
     std::vector<std::string> m_userAudioFilters;
     CSubtitleBurn m_burn;                    // -burn_subtitles, first in the picture's chain
+    std::string m_strInputSeek;              // -ss before the first -i, empty when not given
     std::vector<std::string> m_videoFilters; // the chains that ffmpeg gets, ours first
     std::vector<std::string> m_audioFilters;
 };

@@ -1,5 +1,7 @@
 #include "converter/subtitle_burn.h"
 
+#include "platform/trim.h"
+
 #include <charconv>
 #include <string_view>
 
@@ -22,10 +24,16 @@ bool CSubtitleBurn::Parse(const std::string& value) {
     return true;
 }
 
-std::string CSubtitleBurn::TextFilter(const std::string& inputPath) const {
+std::string CSubtitleBurn::TextFilter(const std::string& inputPath, int64_t llSeek) const {
     // The option value is read once as a filter argument and once as an option value.
-    return "subtitles=filename=" + EscapeForFilter(EscapeForFilter("file:" + inputPath)) +
-           ":si=" + std::to_string(m_nTrack);
+    const std::string filter =
+        "subtitles=filename=" + EscapeForFilter(EscapeForFilter("file:" + inputPath)) +
+        ":si=" + std::to_string(m_nTrack);
+    if (llSeek == 0) {
+        return filter;
+    }
+    const std::string seconds = CTrim::FormatSeconds(llSeek);
+    return "setpts=PTS+" + seconds + "/TB," + filter + ",setpts=PTS-" + seconds + "/TB";
 }
 
 std::string CSubtitleBurn::PictureOverlay(const std::string& videoStream) const {

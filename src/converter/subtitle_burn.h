@@ -4,6 +4,7 @@
 // picture tracks are laid over the video. COptionTranslator calls it; it keeps no state.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 class CSubtitleBurn {
@@ -15,8 +16,10 @@ public:
 
     // The subtitles filter for a text track of inputPath. Every character of the name that
     // could end the value or the filter is escaped for both levels of the filter graph's
-    // parsing, so no file name can change the graph.
-    std::string TextFilter(const std::string& inputPath) const;
+    // parsing, so no file name can change the graph. The filter times its subtitles from the
+    // file's start, so a source read from llSeek microseconds on has its pictures moved back to
+    // their place in the file for the drawing and forward again after it.
+    std::string TextFilter(const std::string& inputPath, int64_t llSeek) const;
     // The start of a picture track's complex graph, "[<video>][0:s:N]overlay=eof_action=pass";
     // videoStream names the input's video as -map does ("0:0").
     std::string PictureOverlay(const std::string& videoStream) const;

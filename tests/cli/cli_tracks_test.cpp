@@ -6,6 +6,7 @@
 #include "support/scoped_env.h"
 #include "support/test_support.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
@@ -35,12 +36,23 @@ std::string TracksOf(const std::string& path) {
     return probe.exitCode == 0 ? tracks : "unreadable";
 }
 
-// The gray picture at one second, where the first subtitle is shown.
-std::string FrameAtOneSecond(const std::string& path) {
-    return testsupport::Run({"ffmpeg", "-v", "error", "-ss", "1", "-i", "file:" + path, "-frames:v",
-                             "1", "-vf", "scale=160:120", "-pix_fmt", "gray", "-f", "rawvideo",
-                             "-"})
+// The gray picture at a time, one second by default, where the first subtitle is shown.
+std::string FrameAt(const std::string& path, const std::string& seconds = "1") {
+    return testsupport::Run({"ffmpeg", "-v", "error", "-ss", seconds, "-i", "file:" + path,
+                             "-frames:v", "1", "-vf", "scale=160:120", "-pix_fmt", "gray", "-f",
+                             "rawvideo", "-"})
         .output;
+}
+
+// How many pixels of two gray pictures of one size differ as drawn text differs from the
+// picture under it, far beyond the encoder's noise.
+int StronglyDifferingPixels(const std::string& a, const std::string& b) {
+    int nCount = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        nCount += std::abs(static_cast<int>(static_cast<unsigned char>(a[i])) -
+                           static_cast<int>(static_cast<unsigned char>(b[i]))) > 60;
+    }
+    return nCount;
 }
 
 class CliTracks : public testing::Test {
@@ -174,12 +186,31 @@ TEST_F(CliTracks, BurningDrawsTheSubtitleIntoThePicture) {
         const RunResult run = Convert(profile, {"--subtitles", "burn:eng"}, burnt);
         ASSERT_EQ(run.exitCode, 0) << profile << ": " << run.output;
         EXPECT_EQ(TracksOf(burnt).find("subtitle"), std::string::npos) << profile;
-        const std::string plainFrame = FrameAtOneSecond(plain);
+        const std::string plainFrame = FrameAt(plain);
         ASSERT_EQ(plainFrame.size(), 160U * 120U) << profile;
-        EXPECT_NE(FrameAtOneSecond(burnt), plainFrame) << profile;
+        EXPECT_NE(FrameAt(burnt), plainFrame) << profile;
         std::filesystem::remove(plain);
         std::filesystem::remove(burnt);
     }
+}
+
+// A part that starts at the second subtitle shows that subtitle on its first pictures, as the
+// whole file shows it at that time, not the first one that the file starts with.
+TEST_F(CliTracks, APartShowsTheSubtitlesOfItsOwnTime) {
+    const std::string plain = m_out.File("plain.mkv");
+    const std::string whole = m_out.File("whole.mkv");
+    const std::string part = m_out.File("part.mkv");
+    ASSERT_EQ(Convert("MKV H.264 (AAC)", {"--subtitles", "none"}, plain).exitCode, 0);
+    ASSERT_EQ(Convert("MKV H.264 (AAC)", {"--subtitles", "burn"}, whole).exitCode, 0);
+    const RunResult run =
+        Convert("MKV H.264 (AAC)", {"--subtitles", "burn", "--start", "2.5"}, part);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+
+    const std::string wholeFrame = FrameAt(whole, "2.7");
+    ASSERT_EQ(wholeFrame.size(), 160U * 120U);
+    const int nSubtitle = StronglyDifferingPixels(FrameAt(plain, "2.7"), wholeFrame);
+    ASSERT_GT(nSubtitle, 10);
+    EXPECT_LT(StronglyDifferingPixels(FrameAt(part, "0.2"), wholeFrame), nSubtitle / 4);
 }
 
 TEST_F(CliTracks, AChoiceTheSourceCannotMeetIsRefusedBeforeTheConverterRuns) {
