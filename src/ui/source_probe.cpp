@@ -1,24 +1,48 @@
-#include "ui/track_list_probe.h"
+#include "ui/source_probe.h"
 
+#include "engine/start_result.h"
 #include "media/media_probe.h"
 
 #include <chrono>
+#include <filesystem>
 #include <system_error>
 
-CTrackListProbe::~CTrackListProbe() {
+namespace {
+
+// The start's own checks, in its order: the file, then what libavformat makes of it.
+std::unique_ptr<CSourceReading> ReadSource(const std::string& source,
+                                           const std::atomic<bool>* pStop) {
+    auto reading = std::make_unique<CSourceReading>();
+    reading->m_strSource = source;
+    reading->m_reason = CheckSourceFile(source);
+    if (reading->m_reason.IsSet()) {
+        return reading;
+    }
+    CMediaProbe probe;
+    probe.SetStopFlag(pStop);
+    if (const int probed = probe.Probe(source, reading->m_media); probed != 0) {
+        reading->m_reason = DescribeStartResult(StartResultOfProbe(probed), source, "");
+        reading->m_media = CMediaInfo();
+        return reading;
+    }
+    std::error_code error;
+    const uintmax_t nBytes = std::filesystem::file_size(source, error);
+    reading->m_nBytes = error ? 0 : nBytes;
+    return reading;
+}
+
+} // namespace
+
+CSourceProbe::~CSourceProbe() {
     Cancel();
 }
 
-bool CTrackListProbe::Start(const std::string& source) {
+bool CSourceProbe::Start(const std::string& source) {
     Cancel();
     m_pStop = std::make_shared<std::atomic<bool>>(false);
     try {
         m_result = std::async(std::launch::async, [source, pStop = m_pStop] {
-            auto media = std::make_unique<CMediaInfo>();
-            CMediaProbe probe;
-            probe.SetStopFlag(pStop.get());
-            return probe.Probe(source, *media) == 0 ? std::move(media)
-                                                    : std::make_unique<CMediaInfo>();
+            return ReadSource(source, pStop.get());
         });
     } catch (const std::system_error&) {
         return false;
@@ -26,16 +50,16 @@ bool CTrackListProbe::Start(const std::string& source) {
     return true;
 }
 
-bool CTrackListProbe::TakeResult(CMediaInfo& media) {
+bool CSourceProbe::TakeResult(CSourceReading& reading) {
     if (!m_result.valid() ||
         m_result.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
         return false;
     }
-    media = std::move(*m_result.get());
+    reading = std::move(*m_result.get());
     return true;
 }
 
-void CTrackListProbe::Cancel() {
+void CSourceProbe::Cancel() {
     if (m_result.valid()) {
         // The probe ends at its next check of the flag; the future's end waits for it.
         m_pStop->store(true);
