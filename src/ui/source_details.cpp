@@ -9,7 +9,9 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -37,17 +39,21 @@ std::string Length(double dSeconds) {
     return text;
 }
 
-// In units of 1000, as file managers show sizes, with one decimal.
+// In units of 1000, as file managers show sizes, with one decimal; the unit is the largest that
+// leaves at least 1.0, after rounding (999 999 bytes are 1.0 MB, not 1000.0 kB).
 std::string FileSize(uintmax_t nBytes, const CLanguagePack& pack, const QLocale& locale) {
-    const double dBytes = static_cast<double>(nBytes);
-    const auto size = [&](double dUnit, int nTextId) {
-        return Fill(pack, nTextId, locale.toString(dBytes / dUnit, 'f', 1).toStdString());
+    const std::pair<double, int> units[] = {{1e3, CSourceDetails::IDS_KILOBYTES},
+                                            {1e6, CSourceDetails::IDS_MEGABYTES},
+                                            {1e9, CSourceDetails::IDS_GIGABYTES}};
+    const auto tenths = [nBytes](double dUnit) {
+        return std::round(static_cast<double>(nBytes) / dUnit * 10.0);
     };
-    if (dBytes < 1e6) {
-        return size(1e3, CSourceDetails::IDS_KILOBYTES);
+    size_t nUnit = 0;
+    while (tenths(units[nUnit].first) >= 10000.0 && nUnit + 1 < std::size(units)) {
+        ++nUnit;
     }
-    return dBytes < 1e9 ? size(1e6, CSourceDetails::IDS_MEGABYTES)
-                        : size(1e9, CSourceDetails::IDS_GIGABYTES);
+    return Fill(pack, units[nUnit].second,
+                locale.toString(tenths(units[nUnit].first) / 10.0, 'f', 1).toStdString());
 }
 
 std::string Channels(int nChannels, const CLanguagePack& pack, const QLocale& locale) {
