@@ -2,7 +2,6 @@
 // record and build the command line, then hand it to the worker.
 #include "engine/command_line_builder.h"
 #include "engine/convert_process.h"
-#include "engine/frame_geometry.h"
 #include "engine/start_result.h"
 #include "engine/track_choice.h"
 #include "media/media_info.h"
@@ -10,9 +9,6 @@
 #include "platform/language_pack.h"
 #include "platform/string_util.h"
 #include "protocol/quality_range.h"
-
-// The probe's failures are the start's.
-static_assert(CMediaProbe::PROBE_STOPPED == START_STOPPED);
 
 int CConvertProcess::Prepare(const std::string& source, std::string& destination,
                              const CProfileParams& params, CConvertTask* task,
@@ -25,22 +21,10 @@ int CConvertProcess::Prepare(const std::string& source, std::string& destination
     probe.SetStopFlag(pStop);
     const int probed = probe.Probe(source, media);
     if (probed != 0) {
-        return probed == -2                           ? START_NO_STREAM_INFO
-               : probed == CMediaProbe::PROBE_STOPPED ? START_STOPPED
-                                                      : START_CANNOT_OPEN;
+        return StartResultOfProbe(probed);
     }
-    if (params.m_typeCode == PROFILE_TYPE_AUDIO && media.IsAudioDecodable(0) == 0) {
-        return START_NO_AUDIO;
-    }
-    // Every kind of profile but sound alone makes pictures out of the video.
-    const bool bNeedsVideo = params.m_typeCode == PROFILE_TYPE_VIDEO ||
-                             params.m_typeCode == PROFILE_TYPE_VIDEOONLY ||
-                             params.m_typeCode == PROFILE_TYPE_PICTURE;
-    if (bNeedsVideo && media.IsVideoDecodable(0) == 0) {
-        return START_NO_VIDEO;
-    }
-    if (bNeedsVideo && !CFrameGeometry::IsOutputSizeEncodable(media, params)) {
-        return START_PICTURE_TOO_SMALL;
+    if (const int streams = CheckProfileStreams(media, params); streams != START_OK) {
+        return streams;
     }
     switch (
         CTrackChoice::Choose(media, params, CLanguagePack::LanguageFromEnvironment()).m_nResult) {

@@ -1,5 +1,9 @@
 #include "engine/start_result.h"
 
+#include "engine/frame_geometry.h"
+#include "media/media_info.h"
+#include "media/media_probe.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -58,6 +62,36 @@ CRunReason CheckSourceFile(const std::string& source) {
     }
     close(fd);
     return {};
+}
+
+int StartResultOfProbe(int nProbeResult) {
+    switch (nProbeResult) {
+    case 0:
+        return START_OK;
+    case -2:
+        return START_NO_STREAM_INFO;
+    case CMediaProbe::PROBE_STOPPED:
+        return START_STOPPED;
+    default:
+        return START_CANNOT_OPEN;
+    }
+}
+
+int CheckProfileStreams(const CMediaInfo& media, const CProfileParams& params) {
+    if (params.m_typeCode == PROFILE_TYPE_AUDIO && media.IsAudioDecodable(0) == 0) {
+        return START_NO_AUDIO;
+    }
+    // Every kind of profile but sound alone makes pictures out of the video.
+    const bool bNeedsVideo = params.m_typeCode == PROFILE_TYPE_VIDEO ||
+                             params.m_typeCode == PROFILE_TYPE_VIDEOONLY ||
+                             params.m_typeCode == PROFILE_TYPE_PICTURE;
+    if (bNeedsVideo && media.IsVideoDecodable(0) == 0) {
+        return START_NO_VIDEO;
+    }
+    if (bNeedsVideo && !CFrameGeometry::IsOutputSizeEncodable(media, params)) {
+        return START_PICTURE_TOO_SMALL;
+    }
+    return START_OK;
 }
 
 CRunReason CheckTrim(const CTrim& trim, double dSourceSeconds) {

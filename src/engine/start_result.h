@@ -3,11 +3,14 @@
 // every front end puts into words.
 #pragma once
 
+#include "configuration/profile_params.h"
 #include "configuration/track_request.h"
 #include "platform/trim.h"
 #include "protocol/run_reason.h"
 
 #include <string>
+
+class CMediaInfo;
 
 enum StartResult {
     START_OK = 0,
@@ -35,6 +38,13 @@ CRunReason DescribeStartResult(int nStartResult, const std::string& source,
 // Why source cannot be a conversion's source before it is read at all: it does not exist, it is
 // no regular file (a folder, a FIFO, a device), or it may not be read. No reason when it may.
 CRunReason CheckSourceFile(const std::string& source);
+// The start's result for a probe's (CMediaProbe::Probe): START_OK, START_NO_STREAM_INFO,
+// START_STOPPED or START_CANNOT_OPEN.
+int StartResultOfProbe(int nProbeResult);
+// Whether the profile finds in media the streams it converts: START_NO_AUDIO for a sound
+// profile without decodable sound, START_NO_VIDEO for a picture-making one without a decodable
+// picture, START_PICTURE_TOO_SMALL when its encoder cannot take the picture; else START_OK.
+int CheckProfileStreams(const CMediaInfo& media, const CProfileParams& params);
 // Why the part of a source asked for cannot be converted: it ends at or before its start, or
 // (once the source's playing time dSourceSeconds is known, above 0) it begins at or after the
 // source's end. No reason for a part that can, or for the whole source.

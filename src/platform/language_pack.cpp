@@ -122,6 +122,19 @@ const std::pair<int, const char*> kBuiltInTexts[] = {
             "and seconds (1:30)."},
     {10116, "The End box holds \"%s\", which is not a time. Write seconds (90, 12.5) or minutes "
             "and seconds (1:30)."},
+    {10130, "Reading the source..."},
+    {10131, "no sound"},
+    {10132, "mono"},
+    {10133, "stereo"},
+    {10134, "%s channels"},
+    {10135, "%s fps"},
+    {10136, "%s kHz"},
+    {10137, "%s kB"},
+    {10138, "%s MB"},
+    {10139, "%s GB"},
+    {10140, "This file has no sound: choose a video profile."},
+    {10141, "This file has no picture: choose an audio profile."},
+    {10142, "Choose an output file first."},
     {10057, "The file name \"%s\" is not valid UTF-8 text, so Brimvale cannot use it. Rename the "
             "file and try again."},
     // dialogs

@@ -51,6 +51,14 @@ QLabel* MakeStatic(QWidget* pParent, int nId) {
     return pLabel;
 }
 
+// A line that tells the user something they may want to copy: a reason, a file's details.
+QLabel* MakeSelectableLine(QWidget* pParent, int nId, bool bWrap) {
+    QLabel* pLabel = MakeStatic(pParent, nId);
+    pLabel->setWordWrap(bWrap);
+    pLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return pLabel;
+}
+
 QPushButton* MakeButton(QWidget* pParent, int nId) {
     QPushButton* pButton = MakeControl<QPushButton>(pParent, nId);
     // Enter never presses a button here (it would end the dialog on other desktops).
@@ -95,6 +103,11 @@ void CMainDlg::CreateControls() {
     m_pOutputEdit = MakeControl<QLineEdit>(this, IDC_OUTPUT_EDIT);
     m_pBrowseOutput = MakeButton(this, IDC_BROWSE_OUTPUT);
     MakeStatic(this, IDC_PROFILE_LABEL);
+    m_pSourceDetails = MakeSelectableLine(this, IDC_SOURCE_DETAILS, false);
+    m_pSourceWarning = MakeSelectableLine(this, IDC_SOURCE_WARNING, false);
+    QPalette warning = m_pSourceWarning->palette();
+    warning.setColor(QPalette::WindowText, QColor(0xa0, 0x20, 0x00));
+    m_pSourceWarning->setPalette(warning);
 
     m_pProfileCombo = MakeControl<QComboBox>(this, IDC_PROFILE_COMBO);
     m_pProfileCombo->setEditable(true);
@@ -116,7 +129,7 @@ void CMainDlg::CreateControls() {
     m_pProgress->setTextVisible(false);
 
     m_pConvertButton = MakeButton(this, IDC_CONVERT);
-    m_pStatus = MakeStatic(this, IDC_STATUS);
+    m_pStatus = MakeSelectableLine(this, IDC_STATUS, true);
     for (int i = 0; i < 5; ++i) {
         m_pTopButtons[i] = MakeButton(this, kTopButtonIds[i]);
     }
@@ -150,15 +163,17 @@ void CMainDlg::ConnectCommands() {
     connect(m_pProfileCombo, &QComboBox::activated, this,
             [this](int nIndex) { OnProfileSelChange(nIndex); });
     // A typed name counts for the offer too: a run uses whatever the box says.
-    connect(m_pProfileCombo, &QComboBox::editTextChanged, this,
-            [this] { UpdateAutoQualityChoice(); });
+    connect(m_pProfileCombo, &QComboBox::editTextChanged, this, [this] {
+        UpdateAutoQualityChoice();
+        UpdateSourceWarning();
+    });
     connect(m_pAutoQuality, &QCheckBox::toggled, this,
             [this](bool bChecked) { OnAutoQualityToggled(bChecked); });
     for (QLineEdit* pEdit : {m_pTrimStartEdit, m_pTrimEndEdit}) {
         connect(pEdit, &QLineEdit::textChanged, this, [this] { OnTrimEdited(); });
     }
     connect(m_pConvertButton, &QPushButton::clicked, this, [this] { OnConvert(); });
-    connect(&m_trackProbeTimer, &QTimer::timeout, this, [this] { OnTrackProbeTimer(); });
+    connect(&m_sourceProbeTimer, &QTimer::timeout, this, [this] { OnSourceProbeTimer(); });
     for (int i = 0; i < 5; ++i) {
         connect(m_pTopButtons[i], &QPushButton::clicked, this, [this, i] { OnTopButton(i + 1); });
     }
@@ -211,7 +226,12 @@ std::string CMainDlg::LangText(int nTextId) const {
 }
 
 void CMainDlg::SetStatusText(const std::string& text) {
-    m_pStatus->setText(QString::fromStdString(text));
+    SetLabelText(m_pStatus, text);
+}
+
+void CMainDlg::SetLabelText(QLabel* pLabel, const std::string& text) {
+    pLabel->setText(QString::fromStdString(text));
+    pLabel->setToolTip(pLabel->text());
 }
 
 QWidget* CMainDlg::GetControl(int nControlId) const {
@@ -312,9 +332,9 @@ void CMainDlg::PlaceControls() {
     if (!m_pConvertButton->isHidden()) {
         m_pConvertButton->setFont(ArialFont(16));
     }
-    for (const int nId :
-         {IDC_SOURCE_LABEL, IDC_OUTPUT_LABEL, IDC_PROFILE_LABEL, IDC_AUDIO_LABEL,
-          IDC_SUBTITLES_LABEL, IDC_TRIM_START_LABEL, IDC_TRIM_END_LABEL, IDC_STATUS}) {
+    for (const int nId : {IDC_SOURCE_LABEL, IDC_SOURCE_DETAILS, IDC_OUTPUT_LABEL, IDC_PROFILE_LABEL,
+                          IDC_SOURCE_WARNING, IDC_AUDIO_LABEL, IDC_SUBTITLES_LABEL,
+                          IDC_TRIM_START_LABEL, IDC_TRIM_END_LABEL, IDC_STATUS}) {
         PlaceAlignedStatic(nId);
     }
     for (const int nId : {IDC_TOP_BUTTON1, IDC_TOP_BUTTON2, IDC_TOP_BUTTON3, IDC_TOP_BUTTON4,

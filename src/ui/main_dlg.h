@@ -1,16 +1,17 @@
 // The main window: source, destination and profile boxes, the convert button with its
 // progress, the web links and the search box. CConverterApp runs it modally. Construction,
 // layout and the timers are in main_dlg.cpp; the source, destination, profile and web commands
-// in main_dlg_commands.cpp; the conversion run in main_dlg_convert.cpp, the queue of several
-// files in main_dlg_queue.cpp. The runs themselves belong to the engine's queue: the window
-// drives it and polls it, and keeps no run state of its own.
+// in main_dlg_commands.cpp; what the window read of the chosen source in main_dlg_source.cpp; the
+// conversion run in main_dlg_convert.cpp, the queue of several files in main_dlg_queue.cpp. The
+// runs themselves belong to the engine's queue: the window drives it and polls it, and keeps no run
+// state of its own.
 #pragma once
 
 #include "configuration/app_config.h"
 #include "configuration/registry_marks.h"
 #include "engine/batch_plan.h"
 #include "engine/conversion_queue.h"
-#include "ui/track_list_probe.h"
+#include "ui/source_probe.h"
 
 #include <QDialog>
 #include <QFont>
@@ -79,6 +80,8 @@ public:
         IDC_TRIM_START_EDIT = 1046,
         IDC_TRIM_END_LABEL = 1047,
         IDC_TRIM_END_EDIT = 1048,
+        IDC_SOURCE_DETAILS = 1049,
+        IDC_SOURCE_WARNING = 1050,
     };
     enum TimerId { TIMER_PROGRESS = 1521, TIMER_CAPTURE = 1522 };
     static constexpr int ID_SYS_ABOUT = 16;
@@ -127,11 +130,17 @@ public:
     void OnAutoQualityToggled(bool bChecked);
     // What the next run's quality comes from.
     QualityChoice GetQualityChoice() const;
-    // The audio and subtitle lists (main_dlg_tracks.cpp): the defaults and the tracks of media;
-    // a new source's are read off the window's thread, and the timer fills them once read.
+    // The audio and subtitle lists (main_dlg_tracks.cpp): the defaults and the tracks of media.
     void FillTrackLists(const CMediaInfo& media);
-    void StartTrackProbe(const std::string& source);
-    void OnTrackProbeTimer();
+    // What the window read of the source (main_dlg_source.cpp), off the window's thread: the
+    // details line, the warning when the profile cannot use it, and (with bFillTracks) the track
+    // lists, shown by the timer once read.
+    void StartSourceProbe(const std::string& source, bool bFillTracks);
+    void OnSourceProbeTimer();
+    // A typed source that cannot be one: the details line says why, at once.
+    void ShowUnusableSource(const std::string& source, const CRunReason& reason);
+    // The warning line: why the profile in the box cannot convert the source read, or nothing.
+    void UpdateSourceWarning();
     // The tracks the next run keeps, as the two lists say.
     CTrackRequest GetTrackRequest() const;
     // The part of the source to convert (main_dlg_trim.cpp): the Start and End boxes, empty for
@@ -287,6 +296,10 @@ private:
         IDS_REFUSED_NO_AUDIO_TRACK = 10127,
         IDS_REFUSED_NO_SUBTITLE_TRACK = 10128,
         IDS_REASON_OUTPUT_TRACK_MISSING = 10129,
+        IDS_READING_SOURCE = 10130,
+        IDS_WARN_NO_SOUND = 10140,
+        IDS_WARN_NO_PICTURE = 10141,
+        IDS_CHOOSE_OUTPUT = 10142,
     };
 
     void CreateControls();
@@ -310,7 +323,14 @@ private:
                           int nReasonId = 0);
     int AskWithMessageText(const std::string& title, const std::string& message,
                            const std::string& second, const std::string& third);
+    // The status keeps whole what it is given: a long text wraps, and its tooltip has all of it.
     void SetStatusText(const std::string& text);
+    // A line's text, and its tooltip for when the line is too short to show all of it.
+    static void SetLabelText(QLabel* pLabel, const std::string& text);
+    void ShowSourceDetails();
+    std::string SourceWarning() const;
+    // Whether the source's format is what refused the start: then a web search may help.
+    bool IsFormatTheProblem(const CRunReason& reason, const std::string& source) const;
     bool ConfirmStopAndQuit();
     // Adds the jobs (and the files set aside) to the queue and starts the first when idle.
     void QueueJobs(const std::vector<CBatchJob>& jobs, const std::vector<std::string>& skipped);
@@ -346,8 +366,12 @@ private:
     QCheckBox* m_pAutoQuality = nullptr;
     QComboBox* m_pAudioCombo = nullptr;
     QComboBox* m_pSubtitlesCombo = nullptr;
-    CTrackListProbe m_trackProbe;
-    QTimer m_trackProbeTimer;
+    CSourceProbe m_sourceProbe;
+    QTimer m_sourceProbeTimer;
+    bool m_bProbeFillsTracks = false;
+    CSourceReading m_sourceReading; // the source last read; no source before the first
+    QLabel* m_pSourceDetails = nullptr;
+    QLabel* m_pSourceWarning = nullptr;
     QLineEdit* m_pTrimStartEdit = nullptr;
     QLineEdit* m_pTrimEndEdit = nullptr;
     CUiLayout* m_pLayout = nullptr;

@@ -2,6 +2,7 @@
 // ones that open web pages.
 #include "configuration/product_config.h"
 #include "engine/output_path_proposer.h"
+#include "engine/start_result.h"
 #include "platform/file_util.h"
 #include "platform/string_util.h"
 #include "protocol/free_name.h"
@@ -142,15 +143,20 @@ void CMainDlg::AcceptSource(const std::string& path) {
     m_strAcceptedSource = path;
     m_pOutputEdit->setText(QString::fromStdString(destination));
     m_config.SaveLastSourceDirectory(CFileUtil::GetFileDirectory(path));
-    StartTrackProbe(path);
+    StartSourceProbe(path, true);
     SetStatusText(LangText(IDS_READY));
 }
 
 void CMainDlg::OnSourceEdited() {
     const std::string typed = m_pSourceEdit->text().toStdString();
-    if (typed != m_strAcceptedSource && CFileUtil::GetIsFileExist(typed)) {
-        AcceptSource(typed);
+    if (typed.empty() || typed == m_strAcceptedSource) {
+        return;
     }
+    if (CFileUtil::GetIsFileExist(typed)) {
+        AcceptSource(typed);
+        return;
+    }
+    ShowUnusableSource(typed, CheckSourceFile(typed));
 }
 
 int CMainDlg::PreviewOutputPath(const std::string& source, std::string& destination) {

@@ -2,6 +2,7 @@
 // polls the engine's queue and shows what it says, and closing the window while a run goes asks
 // first. The run's start, its converter and its end are the engine's; the window reads them.
 #include "configuration/product_config.h"
+#include "engine/start_result.h"
 #include "engine/time_left_estimator.h"
 #include "platform/file_util.h"
 #include "platform/string_util.h"
@@ -40,14 +41,13 @@ void CMainDlg::OnConvert() {
         return;
     }
     if (!ValidateInputs()) {
-        SetStatusText(LangText(IDS_REFUSED));
         return;
     }
     CTrim trim;
     if (const std::string refusal = ReadTrim(trim); !refusal.empty()) {
         m_desktop.ShowMessageBox(this, refusal, LangText(IDS_CANNOT_CONVERT),
                                  MessageIcon::Information);
-        SetStatusText(LangText(IDS_REFUSED));
+        SetStatusText(refusal);
         return;
     }
     m_pQueue->Clear();
@@ -81,14 +81,20 @@ bool CMainDlg::IsStarting() const {
     return pRun != nullptr && pRun->GetState() == RUN_STARTING;
 }
 
+// Says why not, in the status too, so the reason stays after the message is gone.
 bool CMainDlg::ValidateInputs() {
     const std::string source = m_pSourceEdit->text().toStdString();
-    if (source.empty() || !CFileUtil::GetIsFileExist(source)) {
+    if (const CRunReason reason = CheckSourceFile(source); reason.IsSet()) {
         m_desktop.ShowMessageBox(this, LangText(IDS_CANNOT_CONVERT),
                                  LangText(IDS_NO_SOURCE_CAPTION), MessageIcon::Information);
+        SetStatusText(source.empty() ? LangText(IDS_NO_SOURCE_CAPTION) : ReasonText(reason));
         return false;
     }
-    return !m_pOutputEdit->text().isEmpty();
+    if (m_pOutputEdit->text().isEmpty()) {
+        SetStatusText(LangText(IDS_CHOOSE_OUTPUT));
+        return false;
+    }
+    return true;
 }
 
 void CMainDlg::SetRunning(bool bRunning) {
@@ -169,7 +175,7 @@ void CMainDlg::ShowSingleEnd(const CQueueItem& item) {
     case QUEUE_FAILED:
         if (IsStartRefusal(reason)) {
             ShowStartRefusal(reason, item.m_strSource);
-            SetStatusText(LangText(IDS_REFUSED));
+            SetStatusText(ReasonText(reason));
         } else {
             SetStatusText(
                 CTextFormat::Fill(LangText(IDS_FAILED), std::nullopt, ReasonText(reason)));
@@ -202,13 +208,10 @@ void CMainDlg::ShowFinished(const CQueueItem& item) {
     }
 }
 
-// Says which refusal it was; a source the profile cannot use comes with the offer to search the
-// web for its format.
+// Says which refusal it was; a source whose format Brimvale cannot read comes with the offer to
+// search the web for that format.
 void CMainDlg::ShowStartRefusal(const CRunReason& reason, const std::string& source) {
-    // The profile, not the source, is the matter: no search for the source's format.
-    if (reason.m_code == REASON_UNKNOWN_PROFILE || reason.m_code == REASON_NO_AUTO_QUALITY ||
-        reason.m_code == REASON_TRIM_START_PAST_END ||
-        reason.m_code == REASON_TRIM_END_BEFORE_START) {
+    if (!IsFormatTheProblem(reason, source)) {
         m_desktop.ShowMessageBox(this, ReasonText(reason), LangText(IDS_CANNOT_CONVERT),
                                  MessageIcon::Information);
         return;

@@ -35,6 +35,8 @@ void CMainDlg::ShowQueuedFile(size_t nItem) {
     m_strAcceptedSource = item.m_strSource;
     m_pOutputEdit->setText(QString::fromStdString(item.m_strOutput));
     m_nShownItem = nItem;
+    // The lists keep what the queue converts with; the details follow the file.
+    StartSourceProbe(item.m_strSource, false);
 }
 
 // How many were done; which failed, why; which were cancelled by a stop; and the folder of the

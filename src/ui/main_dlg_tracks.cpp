@@ -1,6 +1,5 @@
-// CMainDlg's audio and subtitle lists: filled from the chosen source's track list, read by
-// the probe off the window's thread while the window's timer waits for it, and read back as the
-// next run's track request.
+// CMainDlg's audio and subtitle lists: filled from the chosen source's track list (read with its
+// details, main_dlg_source.cpp), and read back as the next run's track request.
 #include "ui/main_dlg.h"
 
 #include "engine/track_choice.h"
@@ -10,8 +9,6 @@
 #include <QVariant>
 
 namespace {
-
-constexpr int TRACK_PROBE_POLL_MS = 100;
 
 // "eng, Director's comments (aac)": what tells one track from another.
 std::string DescribeTrack(const CStreamInfo& stream) {
@@ -48,21 +45,6 @@ void CMainDlg::FillTrackLists(const CMediaInfo& media) {
                                       DescribeTrack(*subtitle)),
                     "burn:" + std::to_string(nTrack));
         }
-    }
-}
-
-void CMainDlg::StartTrackProbe(const std::string& source) {
-    FillTrackLists(CMediaInfo());
-    if (m_trackProbe.Start(source)) {
-        m_trackProbeTimer.start(TRACK_PROBE_POLL_MS);
-    }
-}
-
-void CMainDlg::OnTrackProbeTimer() {
-    CMediaInfo media;
-    if (m_trackProbe.TakeResult(media)) {
-        m_trackProbeTimer.stop();
-        FillTrackLists(media);
     }
 }
 

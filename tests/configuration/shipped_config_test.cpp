@@ -156,6 +156,9 @@ TEST(ShippedLanguagePackTest, BothPacksHaveEveryTextTheWindowUses) {
     for (int id = 10110; id <= 10116; ++id) {
         used.push_back(id);
     }
+    for (int id = 10130; id <= 10142; ++id) {
+        used.push_back(id);
+    }
     const std::map<int, std::string> formats = {
         {10025, "d"},  {10034, "s"},  {10037, "ds"}, {10045, "ss"},  {10046, "ss"},   {10054, "s"},
         {10056, "s"},  {10057, "s"},  {10060, "ds"}, {10064, "ssd"}, {10065, "ssds"}, {10066, "ds"},
@@ -165,7 +168,8 @@ TEST(ShippedLanguagePackTest, BothPacksHaveEveryTextTheWindowUses) {
         {10098, "ss"}, {10099, "ss"}, {10100, "s"},  {10101, "s"},   {10102, "s"},    {10103, "s"},
         {10104, "s"},  {10105, "s"},  {10106, "s"},  {10107, "s"},   {10108, "ss"},   {10122, "ss"},
         {10126, "s"},  {10127, "ss"}, {10128, "ss"}, {10129, "sss"}, {10113, "ss"},   {10114, "ss"},
-        {10115, "s"},  {10116, "s"}};
+        {10115, "s"},  {10116, "s"},  {10134, "s"},  {10135, "s"},   {10136, "s"},    {10137, "s"},
+        {10138, "s"},  {10139, "s"}};
     for (const auto* pack : {&english, &german}) {
         for (const int id : used) {
             ASSERT_TRUE(pack->count(id)) << id;
@@ -202,9 +206,9 @@ TEST(ShippedLayoutTest, EveryControlIsShownInsideTheWindowWithoutOverlap) {
     EXPECT_GE(width, 600);
     EXPECT_GE(clientHeight, 400);
 
-    const int ids[] = {1009, 1000, 1001, 1010, 1002, 1003, 1011, 1004, 1034, 1035,
-                       1036, 1037, 1038, 1045, 1046, 1047, 1048, 1006, 1007, 1017,
-                       1018, 1019, 1020, 1027, 1025, 1028, 1029, 1030, 1032, 1033};
+    const int ids[] = {1009, 1000, 1001, 1010, 1002, 1003, 1011, 1004, 1034, 1035, 1036,
+                       1037, 1038, 1045, 1046, 1047, 1048, 1006, 1007, 1017, 1018, 1019,
+                       1020, 1027, 1025, 1028, 1029, 1030, 1032, 1033, 1049, 1050};
     std::vector<Rect> shown;
     for (const int id : ids) {
         const CUiItemLayout* item = layout.FindItem("main", id);

@@ -324,46 +324,64 @@ TEST_F(MainDlgConvertTest, ADoubleClickOnConvertStartsOneRun) {
     EXPECT_TRUE(std::filesystem::exists(Media("clip.mp4")));
 }
 
+// A source whose format cannot be read: the refusal offers to search the web for it.
 TEST_F(MainDlgConvertTest, ARefusedStartOffersASearchForTheExtension) {
-    ASSERT_TRUE(testsupport::MakeVideoOnly(Media("silent.mkv")));
-    StartWith(Media("silent.mkv"), "MP3 audio 192 kbit/s");
-    ASSERT_EQ(Output(), Media("silent.mp3"));
+    testsupport::WriteTextFile(Media("noise.mkv"), std::string(4096, 'x'));
+    StartWith(Media("noise.mkv"), "MP3 audio 192 kbit/s");
+    ASSERT_EQ(Output(), Media("noise.mp3"));
     m_desktop.m_messageDlgAnswers = {2};
     Convert();
 
     ASSERT_EQ(m_desktop.m_messageDlgs.size(), 1u);
     const CFakeDesktop::MessageDlgShown& failure = m_desktop.m_messageDlgs[0];
     EXPECT_EQ(failure.title, "text 10030");
-    EXPECT_EQ(failure.message, "text 10052\n\ntext 10032");
+    EXPECT_EQ(failure.message, "text 10050\n\ntext 10032");
     EXPECT_EQ(failure.second, "text 10033");
     EXPECT_EQ(failure.third, "text 10011");
     EXPECT_EQ(failure.first, "");
     EXPECT_EQ(m_desktop.m_openedUrls,
               std::vector<std::string>{"https://duckduckgo.com/?q=ffmpeg+convert+mkv+file"});
-    EXPECT_EQ(Status(), "text 10027");
+    EXPECT_EQ(Status(), "text 10050");
     ExpectIdle("after the refusal");
-    EXPECT_EQ(Output(), Media("silent.mp3"));
+    EXPECT_EQ(Output(), Media("noise.mp3"));
 }
 
-// The refused start says which refusal it was.
+// The refused start says which refusal it was, and the status keeps it, whole in its tooltip and
+// selectable. A search for the file's type is offered only when the type is what failed: a file
+// without the stream the profile needs is no unknown format.
 TEST_F(MainDlgConvertTest, ARefusedStartSaysWhy) {
     ASSERT_TRUE(testsupport::MakeAudioOnly(Media("tone.mka")));
+    ASSERT_TRUE(testsupport::MakeVideoOnly(Media("silent.mkv")));
     testsupport::WriteTextFile(Media("noise.mkv"), std::string(4096, 'x'));
     const struct {
         const char* source;
         const char* profile;
         const char* reason;
+        bool bSearchOffered;
     } cases[] = {
-        {"tone.mka", kQuickProfile, "text 10053"},
-        {"tone.mka", "JPEG picture (first frame)", "text 10053"},
-        {"noise.mkv", kQuickProfile, "text 10050"},
+        {"tone.mka", kQuickProfile, "text 10053", false},
+        {"tone.mka", "JPEG picture (first frame)", "text 10053", false},
+        {"silent.mkv", "MP3 audio 192 kbit/s", "text 10052", false},
+        {"noise.mkv", kQuickProfile, "text 10050", true},
     };
     for (const auto& c : cases) {
+        const std::string context = std::string(c.source) + " " + c.profile;
         m_desktop = CFakeDesktop();
         StartWith(Media(c.source), c.profile);
         Convert();
-        ASSERT_EQ(m_desktop.m_messageDlgs.size(), 1u) << c.source << " " << c.profile;
-        EXPECT_EQ(m_desktop.m_messageDlgs[0].message, std::string(c.reason) + "\n\ntext 10032");
+        if (c.bSearchOffered) {
+            ASSERT_EQ(m_desktop.m_messageDlgs.size(), 1u) << context;
+            EXPECT_EQ(m_desktop.m_messageDlgs[0].message, std::string(c.reason) + "\n\ntext 10032");
+            EXPECT_TRUE(m_desktop.m_messageBoxes.empty()) << context;
+        } else {
+            ASSERT_EQ(m_desktop.m_messageBoxes.size(), 1u) << context;
+            EXPECT_EQ(m_desktop.m_messageBoxes[0].text, c.reason);
+            EXPECT_TRUE(m_desktop.m_messageDlgs.empty()) << context;
+        }
+        EXPECT_EQ(Status(), c.reason) << context;
+        const auto* status = qobject_cast<QLabel*>(Control(CMainDlg::IDC_STATUS));
+        EXPECT_EQ(status->toolTip(), status->text()) << context;
+        EXPECT_TRUE(status->textInteractionFlags() & Qt::TextSelectableByMouse) << context;
         ExpectIdle(c.source);
     }
 }
@@ -372,10 +390,11 @@ TEST_F(MainDlgConvertTest, ARefusedStartSaysWhy) {
 TEST_F(MainDlgConvertTest, AProfileThatDoesNotExistIsRefusedByName) {
     m_app.WriteLanguage({{10054, "no profile %s"}});
     StartWith(Media("clip.mkv"), kQuickProfile);
-    Profile()->setEditText("Foo bar");
+    Profile()->setEditText("Super HD 4K");
     Convert();
     ASSERT_EQ(m_desktop.m_messageBoxes.size(), 1u);
-    EXPECT_EQ(m_desktop.m_messageBoxes[0].text, "no profile Foo bar");
+    EXPECT_EQ(m_desktop.m_messageBoxes[0].text, "no profile Super HD 4K");
+    EXPECT_EQ(Status(), "no profile Super HD 4K");
     EXPECT_TRUE(m_desktop.m_messageDlgs.empty());
     ExpectIdle("after the refusal");
     EXPECT_EQ(CountConverters(), 0);
@@ -416,17 +435,22 @@ TEST_F(MainDlgConvertTest, ConvertRightAfterAStoppedStartStartsAgain) {
     EXPECT_TRUE(std::filesystem::exists(Output()));
 }
 
+// The status keeps why: the source's reason with its name, or what is missing.
 TEST_F(MainDlgConvertTest, NoStartWithoutASourceFileOrADestination) {
+    m_app.WriteLanguage(
+        {{10080, "no file %s"}, {10081, "no regular file %s"}, {10142, "no output"}});
     std::filesystem::create_directories(Media("folder.mkv"));
     const struct {
         std::string source;
         std::string destination;
         bool bMessageBox;
+        std::string status;
     } cases[] = {
-        {"", Media("out.mp4"), true},
-        {Media("missing.mkv"), Media("out.mp4"), true},
-        {Media("folder.mkv"), Media("out.mp4"), true}, // a folder is no source file
-        {Media("clip.mkv"), "", false},
+        {"", Media("out.mp4"), true, "text 10012"},
+        {Media("missing.mkv"), Media("out.mp4"), true, "no file " + Media("missing.mkv")},
+        // a folder is no source file
+        {Media("folder.mkv"), Media("out.mp4"), true, "no regular file " + Media("folder.mkv")},
+        {Media("clip.mkv"), "", false, "no output"},
     };
     Start();
     for (const auto& c : cases) {
@@ -434,7 +458,7 @@ TEST_F(MainDlgConvertTest, NoStartWithoutASourceFileOrADestination) {
         Edit(CMainDlg::IDC_SOURCE_EDIT)->setText(QString::fromStdString(c.source));
         Edit(CMainDlg::IDC_OUTPUT_EDIT)->setText(QString::fromStdString(c.destination));
         Convert();
-        EXPECT_EQ(Status(), "text 10027") << c.source;
+        EXPECT_EQ(Status().toStdString(), c.status);
         ExpectIdle(c.source.c_str());
         ASSERT_EQ(m_desktop.m_messageBoxes.size(), c.bMessageBox ? 1u : 0u) << c.source;
         if (c.bMessageBox) {
@@ -550,7 +574,7 @@ TEST_F(MainDlgConvertTest, TheStartAndEndBoxesAreCheckedAsTheyAreTyped) {
     Convert();
     ASSERT_EQ(m_desktop.m_messageBoxes.size(), 2u);
     EXPECT_EQ(m_desktop.m_messageBoxes[1].text, "ends 0:01 before 0:02");
-    EXPECT_EQ(Status(), "text 10027");
+    EXPECT_EQ(Status(), "ends 0:01 before 0:02");
     ExpectIdle("after the refusals");
     EXPECT_EQ(CountConverters(), 0);
     EXPECT_EQ(testsupport::FileNamesIn(m_media.Path()), std::set<std::string>{"clip.mkv"});
