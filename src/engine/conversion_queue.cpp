@@ -43,6 +43,7 @@ size_t CConversionQueue::Add(const CBatchJob& job) {
     CQueueItem item;
     item.m_strSource = job.m_strSource;
     item.m_strOutput = job.m_strOutput;
+    item.m_strAskedOutput = job.m_strOutput;
     item.m_trim = job.m_trim;
     m_items.push_back(std::move(item));
     return m_items.size() - 1;

@@ -31,6 +31,8 @@ struct CQueueItem {
     double m_dSeconds = 0.0;  // from its start to its end
     double m_dDuration = 0.0; // the part's playing time, once its converter runs
     CTrim m_trim{};           // the part of the source to convert
+    // The output as the job asked for it: a name taken by then gives way to a free one.
+    std::string m_strAskedOutput{};
 };
 
 class CConversionQueue {

@@ -29,6 +29,9 @@ public:
     virtual int RunMessageDlg(CMessageDlg& dlg) = 0;
     // Shows the folder in the desktop's file manager; false when nothing could.
     virtual bool OpenFolder(const std::string& folder) = 0;
+    // Opens the file in the desktop's program for its type (a player, for a video); false when
+    // nothing could.
+    virtual bool OpenFile(const std::string& path) = 0;
 
     // Hands the address to the desktop when IsAddressAllowed passes it for the application
     // folder; anything else is refused and logged. True when it was handed on. When the desktop

@@ -2,6 +2,7 @@
 
 #include "ui/desktop.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 #include <algorithm>
@@ -79,4 +80,15 @@ void CLinkListCtrl::mouseMoveEvent(QMouseEvent* pEvent) {
     const bool bOverEntry = indexAt(pEvent->position().toPoint()).isValid();
     viewport()->setCursor(bOverEntry ? Qt::PointingHandCursor : Qt::ArrowCursor);
     QListWidget::mouseMoveEvent(pEvent);
+}
+
+void CLinkListCtrl::keyPressEvent(QKeyEvent* pEvent) {
+    const bool bFollow = pEvent->key() == Qt::Key_Return || pEvent->key() == Qt::Key_Enter ||
+                         pEvent->key() == Qt::Key_Space;
+    if (bFollow && currentIndex().isValid()) {
+        OnClick(currentIndex().row());
+        pEvent->accept();
+        return;
+    }
+    QListWidget::keyPressEvent(pEvent);
 }

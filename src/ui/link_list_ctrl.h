@@ -1,6 +1,6 @@
 // The window's accessory link list (control 1025): entries drawn as links, blue until followed,
-// purple after; one click opens the entry's address through the desktop. Filled once by
-// CMainDlg during its initialisation.
+// purple after; one click, or Enter or Space on the current entry, opens the entry's address
+// through the desktop. Filled once by CMainDlg during its initialisation.
 #pragma once
 
 #include "ui/link_item.h"
@@ -13,6 +13,7 @@
 #include <vector>
 
 class CDesktop;
+class QKeyEvent;
 class QMouseEvent;
 
 class CLinkListCtrl : public QListWidget {
@@ -35,6 +36,7 @@ public:
 
 protected:
     void mouseMoveEvent(QMouseEvent* pEvent) override;
+    void keyPressEvent(QKeyEvent* pEvent) override;
 
 private:
     void OnClick(int nIndex);

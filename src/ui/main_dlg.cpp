@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QShowEvent>
 
 #include <vector>
@@ -85,6 +86,7 @@ CMainDlg::CMainDlg(CDesktop& desktop, QWidget* pParent) : QDialog(pParent), m_de
     setFixedSize(CDialogUnits::ToPixels(font(), TEMPLATE_WIDTH, TEMPLATE_HEIGHT));
     CreateControls();
     ConnectCommands();
+    ConnectKeys();
     connect(&m_progressTimer, &QTimer::timeout, this, [this] { OnTimer(TIMER_PROGRESS); });
     connect(&m_captureTimer, &QTimer::timeout, this, [this] { OnTimer(TIMER_CAPTURE); });
 }
@@ -130,6 +132,8 @@ void CMainDlg::CreateControls() {
 
     m_pConvertButton = MakeButton(this, IDC_CONVERT);
     m_pStatus = MakeSelectableLine(this, IDC_STATUS, true);
+    m_pOpenFolder = MakeButton(this, IDC_OPEN_FOLDER);
+    m_pPlay = MakeButton(this, IDC_PLAY);
     for (int i = 0; i < 5; ++i) {
         m_pTopButtons[i] = MakeButton(this, kTopButtonIds[i]);
     }
@@ -151,6 +155,17 @@ void CMainDlg::CreateControls() {
     QPalette black = m_pSeparator->palette();
     black.setColor(QPalette::WindowText, Qt::black);
     m_pSeparator->setPalette(black);
+
+    // A label's Alt-letter goes to the box it names.
+    const std::pair<int, int> buddies[] = {
+        {IDC_SOURCE_LABEL, IDC_SOURCE_EDIT},        {IDC_OUTPUT_LABEL, IDC_OUTPUT_EDIT},
+        {IDC_PROFILE_LABEL, IDC_PROFILE_COMBO},     {IDC_AUDIO_LABEL, IDC_AUDIO_COMBO},
+        {IDC_SUBTITLES_LABEL, IDC_SUBTITLES_COMBO}, {IDC_TRIM_START_LABEL, IDC_TRIM_START_EDIT},
+        {IDC_TRIM_END_LABEL, IDC_TRIM_END_EDIT},    {IDC_SEARCH_LABEL, IDC_SEARCH_EDIT},
+    };
+    for (const auto& [nLabelId, nBoxId] : buddies) {
+        qobject_cast<QLabel*>(GetControl(nLabelId))->setBuddy(GetControl(nBoxId));
+    }
 }
 
 void CMainDlg::ConnectCommands() {
@@ -179,6 +194,17 @@ void CMainDlg::ConnectCommands() {
     }
     connect(m_pHomeLink, &CLinkLabel::clicked, this, [this] { OnHomeLink(); });
     connect(m_pSearchButton, &QPushButton::clicked, this, [this] { OnSearch(); });
+    connect(m_pOpenFolder, &QPushButton::clicked, this, [this] { OnOpenResultFolder(); });
+    connect(m_pPlay, &QPushButton::clicked, this, [this] { OnPlayResult(); });
+}
+
+// Besides the captions' Alt-letters: Ctrl+O browses for the source (not while a run has the
+// button off), Ctrl+Q quits as the close box does.
+void CMainDlg::ConnectKeys() {
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_O), this), &QShortcut::activated, this,
+            [this] { m_pBrowseSource->click(); });
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this), &QShortcut::activated, this,
+            [this] { close(); });
 }
 
 bool CMainDlg::OnInitDialog() {
@@ -254,7 +280,7 @@ void CMainDlg::SetControlText(int nControlId, int nTextId) {
 }
 
 void CMainDlg::ApplyTextsAndLayout() {
-    setWindowTitle(QString::fromStdString(m_pLangPack->GetValueString(IDS_TITLE)));
+    ShowTitlePercent(std::nullopt);
     // Button 4 (1026) carries no caption of its own.
     for (const int nEntry : {1, 2, 3, 5}) {
         const CTopButton* pEntry = m_pProductConfig->GetTopButton(nEntry);
@@ -275,6 +301,8 @@ void CMainDlg::ApplyTextsAndLayout() {
         {IDC_SUBTITLES_LABEL, IDS_SUBTITLES},
         {IDC_TRIM_START_LABEL, IDS_TRIM_START},
         {IDC_TRIM_END_LABEL, IDS_TRIM_END},
+        {IDC_OPEN_FOLDER, IDS_OPEN_FOLDER},
+        {IDC_PLAY, IDS_PLAY},
     };
     for (const auto& [nControlId, nTextId] : texts) {
         SetControlText(nControlId, nTextId);
@@ -306,6 +334,8 @@ void CMainDlg::InitHomeLink() {
     m_pHomeLink->setAutoFillBackground(false);
     m_pHomeLink->setCursor(Qt::PointingHandCursor);
     m_pHomeLink->setText(QString::fromStdString(m_pProductConfig->GetHomeArchor()));
+    // Tab stops at the link only when there is one to follow.
+    m_pHomeLink->setFocusPolicy(m_pHomeLink->text().isEmpty() ? Qt::NoFocus : Qt::StrongFocus);
 }
 
 void CMainDlg::ShowSearchExample() {
@@ -346,15 +376,24 @@ void CMainDlg::PlaceControls() {
     PlaceControl(IDC_SEARCH_BUTTON);
     PlaceAlignedStatic(IDC_HOME_LINK);
     PlaceControl(IDC_SEPARATOR);
+    // In place, but shown only once a run is done.
+    PlaceControl(IDC_OPEN_FOLDER);
+    PlaceControl(IDC_PLAY);
+    ShowResultButtons("");
+}
+
+bool CMainDlg::IsPlaced(int nControlId) const {
+    const CUiItemLayout* pItem = m_pLayout->FindItem(kDialogName, nControlId);
+    return pItem != nullptr && pItem->m_bVisible;
 }
 
 void CMainDlg::PlaceControl(int nControlId) {
     QWidget* pControl = GetControl(nControlId);
-    const CUiItemLayout* pItem = m_pLayout->FindItem(kDialogName, nControlId);
-    if (pItem == nullptr || !pItem->m_bVisible) {
+    if (!IsPlaced(nControlId)) {
         pControl->hide();
         return;
     }
+    const CUiItemLayout* pItem = m_pLayout->FindItem(kDialogName, nControlId);
     pControl->setGeometry(pItem->m_nX, pItem->m_nY, pItem->m_nWidth, pItem->m_nHeight);
     pControl->setVisible(true);
     pControl->update();
@@ -497,6 +536,10 @@ void CMainDlg::keyPressEvent(QKeyEvent* pEvent) {
         break;
     case Qt::Key_F1:
         OnSysCommand(ID_SYS_ABOUT);
+        pEvent->accept();
+        break;
+    case Qt::Key_Escape:
+        // A stray Esc must not quit, nor stop a run: it closes popups, which take it first.
         pEvent->accept();
         break;
     default:

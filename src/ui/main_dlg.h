@@ -82,6 +82,8 @@ public:
         IDC_TRIM_END_EDIT = 1048,
         IDC_SOURCE_DETAILS = 1049,
         IDC_SOURCE_WARNING = 1050,
+        IDC_OPEN_FOLDER = 1051,
+        IDC_PLAY = 1052,
     };
     enum TimerId { TIMER_PROGRESS = 1521, TIMER_CAPTURE = 1522 };
     static constexpr int ID_SYS_ABOUT = 16;
@@ -181,7 +183,13 @@ public:
     // The source is being read and the run set up, away from the window's thread.
     bool IsStarting() const;
 
-    // Esc and the close box: while a conversion runs, asks first whether to stop it and quit.
+    // The result of the last run (main_dlg_result.cpp): its folder in the file manager, the file
+    // in the desktop's player; without either, a message shows the path to copy.
+    void OnOpenResultFolder();
+    void OnPlayResult();
+
+    // The close box and Ctrl+Q (Esc does not quit): while a conversion runs, asks first whether
+    // to stop it and quit.
     void reject() override;
 
 protected:
@@ -208,7 +216,6 @@ private:
         IDS_SEARCH_LABEL = 10022,
         IDS_SEARCH = 10024,
         IDS_CONVERTING = 10025,
-        IDS_FINISHED = 10026,
         IDS_REFUSED = 10027,
         IDS_UPDATE_TITLE = 10028,
         IDS_UPDATE_MESSAGE = 10029,
@@ -300,15 +307,25 @@ private:
         IDS_WARN_NO_SOUND = 10140,
         IDS_WARN_NO_PICTURE = 10141,
         IDS_CHOOSE_OUTPUT = 10142,
+        IDS_SAVED_AS = 10160,
+        IDS_SAVED_AS_RENAMED = 10161,
+        IDS_OPEN_FOLDER = 10162,
+        IDS_PLAY = 10163,
+        IDS_NO_FILE_MANAGER = 10164,
+        IDS_NO_PLAYER = 10165,
+        IDS_TITLE_PERCENT = 10166,
     };
 
     void CreateControls();
     void ConnectCommands();
+    void ConnectKeys();
     void ApplyTextsAndLayout();
     void InitHomeLink();
     void ShowSearchExample();
     void ApplyWindowSize();
     void PlaceControls();
+    // The layout lists the control as shown.
+    bool IsPlaced(int nControlId) const;
     void PlaceControl(int nControlId);
     void PlaceAlignedStatic(int nControlId);
     void FillProfileBox();
@@ -337,6 +354,14 @@ private:
     void ShowProgress();
     void ShowSingleEnd(const CQueueItem& item);
     void ShowFinished(const CQueueItem& item);
+    // "Saved as NAME.", and that the name was changed when a free one replaced it.
+    std::string SavedText(const CQueueItem& item) const;
+    // Open folder and Play, for the output at path; hidden (empty path) when a run starts or
+    // the source changes. The layout may leave them out.
+    void ShowResultButtons(const std::string& path);
+    void OpenFolderShowingPath(const std::string& folder);
+    // The window's title, with the percentage while a file converts.
+    void ShowTitlePercent(std::optional<int> percent);
     void ShowStartRefusal(const CRunReason& reason, const std::string& source);
     void ShowQueueSummary();
     // The boxes show the queue's file being converted, as if the user had chosen it.
@@ -379,6 +404,9 @@ private:
     CLinkListCtrl* m_pAccessoryList = nullptr;
     CLinkLabel* m_pHomeLink = nullptr;
     QLabel* m_pStatus = nullptr;
+    QPushButton* m_pOpenFolder = nullptr;
+    QPushButton* m_pPlay = nullptr;
+    std::string m_strResultPath; // the output the two buttons are for
     int m_captureTicks = 0;
 
     QLineEdit* m_pSourceEdit = nullptr;

@@ -75,7 +75,7 @@ void CMainDlg::OnBrowseSource() {
         folder = m_pProductConfig->GetDefaultInputPath();
     }
     const std::vector<std::string> paths =
-        ShowOpenFileDialog(LangText(IDS_SOURCE_LABEL), folder,
+        ShowOpenFileDialog(CTextFormat::WithoutMnemonic(LangText(IDS_SOURCE_LABEL)), folder,
                            CaseBlindFilter(m_pProductConfig->GetExtensionFilter()), true);
     if (paths.size() > 1 && OfferQueue(paths)) {
         return;
@@ -118,6 +118,8 @@ void CMainDlg::OnDropFiles(const std::vector<std::string>& paths) {
 }
 
 void CMainDlg::AcceptSource(const std::string& path) {
+    // The status that follows is about the new source, no longer about the last output.
+    ShowResultButtons("");
     // The boxes hold text: a name that is no UTF-8 would become another name on the way back.
     // The message shows its undecodable bytes as replacement characters.
     const std::string shown = QString::fromStdString(path).toStdString();
@@ -177,7 +179,8 @@ void CMainDlg::OnBrowseOutput() {
         m_pProductConfig->GetProfileParameter("extension", GetProfileName());
     const std::string pattern = "*." + extension;
     const std::string chosen =
-        ShowSaveFileDialog(LangText(IDS_OUTPUT_LABEL), folder, pattern + "|" + pattern + "|");
+        ShowSaveFileDialog(CTextFormat::WithoutMnemonic(LangText(IDS_OUTPUT_LABEL)), folder,
+                           pattern + "|" + pattern + "|");
     if (chosen.empty()) {
         return;
     }

@@ -5,7 +5,6 @@
 #include "engine/start_result.h"
 #include "engine/time_left_estimator.h"
 #include "platform/file_util.h"
-#include "platform/string_util.h"
 #include "ui/desktop.h"
 #include "ui/main_dlg.h"
 #include "ui/text_format.h"
@@ -36,6 +35,7 @@ void CMainDlg::OnConvert() {
         m_pQueue->Stop();
         SetRunning(false);
         m_pProgress->setValue(0);
+        ShowTitlePercent(std::nullopt);
         SetStatusText(LangText(IDS_STOPPING));
         SetTimer(TIMER_PROGRESS, kWatchPeriodMs);
         return;
@@ -67,6 +67,7 @@ void CMainDlg::QueueJobs(const std::vector<CBatchJob>& jobs,
         m_nShownItem = SIZE_MAX;
         m_pProgress->setValue(0);
     }
+    ShowResultButtons("");
     for (const auto& job : jobs) {
         m_pQueue->Add(job);
     }
@@ -114,6 +115,7 @@ void CMainDlg::UpdateProgress() {
     }
     KillTimer(TIMER_PROGRESS);
     SetRunning(false);
+    ShowTitlePercent(std::nullopt);
     const std::vector<CQueueItem>& items = m_pQueue->GetItems();
     if (items.size() > 1) {
         ShowQueueSummary();
@@ -134,6 +136,9 @@ void CMainDlg::ShowProgress() {
     if (!m_progressTimer.isActive() || m_progressTimer.interval() != nPeriod) {
         SetTimer(TIMER_PROGRESS, nPeriod);
     }
+    if (!bConverting) {
+        ShowTitlePercent(std::nullopt);
+    }
     // Stopping: the status has said so since the click.
     if (!bActive || pRun == nullptr) {
         return;
@@ -153,6 +158,7 @@ void CMainDlg::ShowProgress() {
     }
     const int nPercent = pRun->GetProgressPercent();
     m_pProgress->setValue(nPercent);
+    ShowTitlePercent(nPercent);
     const std::optional<int> secondsLeft = pRun->GetSecondsLeft();
     if (bQueue) {
         SetStatusText(QueueStatus(nItem, nPercent, secondsLeft));
@@ -185,26 +191,6 @@ void CMainDlg::ShowSingleEnd(const CQueueItem& item) {
         m_pProgress->setValue(0);
         SetStatusText(LangText(IDS_STOPPED));
         break;
-    }
-}
-
-// The output may have taken a free name at the last moment: the box shows where it went, unless
-// the user has chosen another output since.
-void CMainDlg::ShowFinished(const CQueueItem& item) {
-    const CRunOutcome& outcome = item.m_outcome;
-    m_pProgress->setValue(100);
-    if (m_pOutputEdit->text().toStdString() == item.m_strOutput) {
-        m_pOutputEdit->setText(QString::fromStdString(outcome.m_strOutputPath));
-    }
-    if (outcome.m_dSourceEnd > 0.0) {
-        SetStatusText(CTextFormat::Fill(LangText(IDS_FINISHED_SHORT_SOURCE), std::nullopt,
-                                        {CStringUtil::FormatFixed(outcome.m_dSourceEnd, 1),
-                                         CStringUtil::FormatFixed(outcome.m_dSourceLength, 1)}));
-    } else if (outcome.m_nChosenCrf >= 0) {
-        SetStatusText(CTextFormat::Fill(LangText(IDS_FINISHED_AUTO_QUALITY), std::nullopt,
-                                        std::to_string(outcome.m_nChosenCrf)));
-    } else {
-        SetStatusText(LangText(IDS_FINISHED));
     }
 }
 
@@ -376,6 +362,12 @@ std::string CMainDlg::ReasonText(const CRunReason& reason) const {
     }
     // The values (a folder, a signal, ffmpeg's own line) stay as they are.
     return CTextFormat::Fill(LangText(nTextId), std::nullopt, reason.m_values);
+}
+
+void CMainDlg::ShowTitlePercent(std::optional<int> percent) {
+    const std::string title = LangText(IDS_TITLE);
+    setWindowTitle(QString::fromStdString(
+        percent ? CTextFormat::Fill(LangText(IDS_TITLE_PERCENT), *percent, title) : title));
 }
 
 void CMainDlg::reject() {

@@ -69,7 +69,7 @@ void CMainDlg::ShowQueueSummary() {
     if (AskWithMessageText(LangText(IDS_QUEUE_TITLE),
                            text + "\n\n" + LangText(IDS_QUEUE_OPEN_FOLDER),
                            LangText(IDS_QUEUE_OPEN), LangText(IDS_DECLINE)) == 2) {
-        m_desktop.OpenFolder(folder);
+        OpenFolderShowingPath(folder);
     }
 }
 

@@ -75,6 +75,10 @@ bool CQtDesktop::OpenFolder(const std::string& folder) {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder)));
 }
 
+bool CQtDesktop::OpenFile(const std::string& path) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+}
+
 QString CQtDesktop::ToQtFilter(const std::string& filter) {
     std::vector<std::string> pieces;
     CStringUtil::Split(filter, "|", pieces, CStringUtil::SPLIT_SKIP_EMPTY, "");

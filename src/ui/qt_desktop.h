@@ -17,6 +17,7 @@ public:
                                 const std::string& folder, const std::string& filter) override;
     int RunMessageDlg(CMessageDlg& dlg) override;
     bool OpenFolder(const std::string& folder) override;
+    bool OpenFile(const std::string& path) override;
 
     // "Video|*.avi;*.mp4|All|*.*|" -> "Video (*.avi *.mp4);;All (*.*)".
     static QString ToQtFilter(const std::string& filter);

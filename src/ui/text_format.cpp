@@ -31,3 +31,16 @@ std::string CTextFormat::Fill(const std::string& format, std::optional<int> numb
     }
     return result;
 }
+
+std::string CTextFormat::WithoutMnemonic(const std::string& caption) {
+    std::string plain;
+    plain.reserve(caption.size());
+    for (size_t i = 0; i < caption.size(); ++i) {
+        // The marker goes; a doubled one stands for itself.
+        if (caption[i] == '&' && i + 1 < caption.size()) {
+            ++i;
+        }
+        plain += caption[i];
+    }
+    return plain;
+}

@@ -16,4 +16,6 @@ public:
     // As Fill, with the "%s" placeholders taking texts in their order.
     static std::string Fill(const std::string& format, std::optional<int> number,
                             const std::vector<std::string>& texts);
+    // A caption as plain text, for a title: "&Source file:" -> "Source file:", "&&" -> "&".
+    static std::string WithoutMnemonic(const std::string& caption);
 };

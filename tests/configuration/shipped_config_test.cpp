@@ -139,7 +139,9 @@ TEST(ShippedLanguagePackTest, BothPacksHaveEveryTextTheWindowUses) {
     std::vector<int> used = {10000, 10001, 10002, 10003, 10004, 10005,
                              10007, 10008, 10011, 10012, 10014, 10022};
     for (int id = 10024; id <= 10046; ++id) {
-        used.push_back(id);
+        if (id != 10026) {
+            used.push_back(id);
+        }
     }
     for (int id = 10050; id <= 10057; ++id) {
         used.push_back(id);
@@ -159,6 +161,9 @@ TEST(ShippedLanguagePackTest, BothPacksHaveEveryTextTheWindowUses) {
     for (int id = 10130; id <= 10142; ++id) {
         used.push_back(id);
     }
+    for (int id = 10160; id <= 10166; ++id) {
+        used.push_back(id);
+    }
     const std::map<int, std::string> formats = {
         {10025, "d"},  {10034, "s"},  {10037, "ds"}, {10045, "ss"},  {10046, "ss"},   {10054, "s"},
         {10056, "s"},  {10057, "s"},  {10060, "ds"}, {10064, "ssd"}, {10065, "ssds"}, {10066, "ds"},
@@ -169,7 +174,8 @@ TEST(ShippedLanguagePackTest, BothPacksHaveEveryTextTheWindowUses) {
         {10104, "s"},  {10105, "s"},  {10106, "s"},  {10107, "s"},   {10108, "ss"},   {10122, "ss"},
         {10126, "s"},  {10127, "ss"}, {10128, "ss"}, {10129, "sss"}, {10113, "ss"},   {10114, "ss"},
         {10115, "s"},  {10116, "s"},  {10134, "s"},  {10135, "s"},   {10136, "s"},    {10137, "s"},
-        {10138, "s"},  {10139, "s"}};
+        {10138, "s"},  {10139, "s"},  {10160, "s"},  {10161, "ss"},  {10164, "s"},    {10165, "s"},
+        {10166, "ds"}};
     for (const auto* pack : {&english, &german}) {
         for (const int id : used) {
             ASSERT_TRUE(pack->count(id)) << id;
@@ -206,9 +212,9 @@ TEST(ShippedLayoutTest, EveryControlIsShownInsideTheWindowWithoutOverlap) {
     EXPECT_GE(width, 600);
     EXPECT_GE(clientHeight, 400);
 
-    const int ids[] = {1009, 1000, 1001, 1010, 1002, 1003, 1011, 1004, 1034, 1035, 1036,
-                       1037, 1038, 1045, 1046, 1047, 1048, 1006, 1007, 1017, 1018, 1019,
-                       1020, 1027, 1025, 1028, 1029, 1030, 1032, 1033, 1049, 1050};
+    const int ids[] = {1009, 1000, 1001, 1010, 1002, 1003, 1011, 1004, 1034, 1035, 1036, 1037,
+                       1038, 1045, 1046, 1047, 1048, 1006, 1007, 1017, 1018, 1019, 1020, 1027,
+                       1025, 1028, 1029, 1030, 1032, 1033, 1049, 1050, 1051, 1052};
     std::vector<Rect> shown;
     for (const int id : ids) {
         const CUiItemLayout* item = layout.FindItem("main", id);

@@ -60,6 +60,24 @@ TEST_F(ConversionQueueTest, EveryJobEndsInTheRecordAndAFileAddedMeanwhileGoesLas
     EXPECT_FALSE(queue.IsStopped());
 }
 
+// The record keeps the name the job asked for beside the free one the run wrote, so a front end
+// can tell the user that the name was changed.
+TEST_F(ConversionQueueTest, ATakenNameGivesWayAndTheRecordKeepsTheOneAskedFor) {
+    testsupport::WriteTextFile(m_media.File("b.mp4"), "keep me");
+    CConversionQueue queue(1);
+    queue.SetProfile("MP4 H.264");
+    queue.Add(Job("b.mkv", "b.mp4"));
+    PollToEnd(queue);
+
+    const CQueueItem& item = queue.GetItems().at(0);
+    ASSERT_EQ(item.m_status, QUEUE_DONE);
+    EXPECT_EQ(item.m_strAskedOutput, m_media.File("b.mp4"));
+    EXPECT_NE(item.m_outcome.m_strOutputPath, item.m_strAskedOutput);
+    EXPECT_EQ(std::filesystem::path(item.m_outcome.m_strOutputPath).parent_path(), m_media.Path());
+    EXPECT_TRUE(std::filesystem::exists(item.m_outcome.m_strOutputPath));
+    EXPECT_EQ(testsupport::ReadTextFile(m_media.File("b.mp4")), "keep me");
+}
+
 TEST_F(ConversionQueueTest, AStopEndsTheRunAndCancelsTheRest) {
     ASSERT_TRUE(testsupport::MakeLongVideoWithAudio(m_media.File("long.mkv")));
     CConversionQueue queue(1);

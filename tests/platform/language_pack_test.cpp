@@ -123,7 +123,7 @@ TEST_F(LanguagePackFromEnvironment, WithoutAnyPackTheBuiltInEnglishTextsAreUsed)
     UseLocale("de_DE.UTF-8", nullptr, nullptr);
     const CLanguagePack* pack = CLanguagePack::GetInstance();
     EXPECT_EQ(pack->GetLanguage(), "en");
-    EXPECT_EQ(pack->GetValueString(10001), "Source file:");
+    EXPECT_EQ(pack->GetValueString(10001), "&Source file:");
     EXPECT_EQ(pack->GetValueString(10025), "Converting... %d%%");
     EXPECT_EQ(pack->GetValueString(99999), "");
     for (const auto& [nId, text] : CLanguagePack::GetBuiltInTexts()) {
@@ -166,14 +166,14 @@ TEST_F(LanguagePackFromEnvironment, AMissingPackIsLoggedAndItsTextsComeFromTheNe
              std::filesystem::create_directory(lang + "/en.ini");
          },
          "en",
-         "Source file:",
+         "&Source file:",
          "Ready.",
          {"/en.ini is missing or cannot be read; the built-in English texts are used"}},
         {"no pack at all",
          "de_DE.UTF-8",
          [&] { std::filesystem::remove_all(lang); },
          "en",
-         "Source file:",
+         "&Source file:",
          "Ready.",
          {"/de.ini is missing; English is used", "/en.ini is missing or cannot be read"}},
     };
@@ -208,7 +208,7 @@ TEST_F(LanguagePackFromEnvironment, APackThatIsNoRegularFileIsPassedOver) {
         WritePacks();
         ASSERT_TRUE(testsupport::MakeUnreadable(lang + "/en.ini", c.kind)) << c.name;
         UseLocale("en_GB.UTF-8", nullptr, nullptr);
-        EXPECT_EQ(CLanguagePack::GetInstance()->GetValueString(10001), "Source file:") << c.name;
+        EXPECT_EQ(CLanguagePack::GetInstance()->GetValueString(10001), "&Source file:") << c.name;
     }
 }
 

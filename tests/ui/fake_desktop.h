@@ -42,7 +42,11 @@ public:
     int RunMessageDlg(CMessageDlg& dlg) override;
     bool OpenFolder(const std::string& folder) override {
         m_openedFolders.push_back(folder);
-        return true;
+        return m_bFileManagerAnswers;
+    }
+    bool OpenFile(const std::string& path) override {
+        m_openedFiles.push_back(path);
+        return m_bPlayerAnswers;
     }
 
     std::deque<int> m_messageDlgAnswers;
@@ -52,7 +56,10 @@ public:
     std::vector<FileDialogShown> m_fileDialogs;
     std::vector<std::string> m_openedUrls;
     std::vector<std::string> m_openedFolders;
-    bool m_bBrowserAnswers = true; // false: a desktop without a browser
+    std::vector<std::string> m_openedFiles;
+    bool m_bBrowserAnswers = true;     // false: a desktop without a browser
+    bool m_bFileManagerAnswers = true; // false: without a file manager
+    bool m_bPlayerAnswers = true;      // false: without a program for the file
 
 protected:
     bool OpenUrl(const std::string& address) override {

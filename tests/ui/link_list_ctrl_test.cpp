@@ -59,6 +59,34 @@ TEST_F(LinkListCtrlTest, AClickOpensTheAddressAndTurnsOnlyThatEntryPurple) {
     EXPECT_EQ(Colour(2), CLinkListCtrl::kVisitedColor);
 }
 
+// From the keyboard: the arrows move to an entry, Enter or Space follows it.
+TEST_F(LinkListCtrlTest, EnterOrSpaceFollowsTheCurrentEntry) {
+    m_list.setFocus();
+    m_list.setCurrentRow(2);
+    const struct {
+        Qt::Key move; // Qt::Key_unknown: stay
+        Qt::Key follow;
+        int nRow;
+        size_t nOpened;
+    } steps[] = {
+        {Qt::Key_unknown, Qt::Key_Return, 2, 1},
+        {Qt::Key_Up, Qt::Key_Space, 1, 1}, // no address: nothing opens
+        {Qt::Key_Up, Qt::Key_Space, 0, 2},
+        {Qt::Key_unknown, Qt::Key_Enter, 0, 3},
+    };
+    for (const auto& step : steps) {
+        if (step.move != Qt::Key_unknown) {
+            QTest::keyClick(&m_list, step.move);
+        }
+        ASSERT_EQ(m_list.currentRow(), step.nRow);
+        QTest::keyClick(&m_list, step.follow);
+        EXPECT_EQ(m_desktop.m_openedUrls.size(), step.nOpened) << step.nRow;
+    }
+    EXPECT_EQ(Colour(0), CLinkListCtrl::kVisitedColor);
+    EXPECT_EQ(Colour(1), CLinkListCtrl::kLinkColor);
+    EXPECT_EQ(Colour(2), CLinkListCtrl::kVisitedColor);
+}
+
 TEST_F(LinkListCtrlTest, AnEmptyAddressOrEmptySpaceDoesNothing) {
     ClickEntry(1);
     const QRect last = m_list.visualItemRect(m_list.item(2));

@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -39,10 +40,7 @@ class MainDlgConvertTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_app.UseShippedConverter();
-        m_app.WriteLanguage({{10025, "at %d%%"},
-                             {10034, "failed: %s"},
-                             {10037, "at %d%%, %s left"},
-                             {10045, "finished, but the source ended at %s s of %s s"}});
+        WriteTexts({});
         m_app.WriteSettings("[convert]\nRegPath=Software\\Brimvale\\Test\n");
         ASSERT_TRUE(testsupport::MakeVideoWithAudio(Media("clip.mkv")));
         // Short, so a test's real Stop need not wait long to be no double-click.
@@ -57,6 +55,23 @@ protected:
     // A click after this is no second click of a double-click.
     static void WaitPastDoubleClick() { QTest::qWait(kDoubleClickMs + 50); }
     static constexpr int kDoubleClickMs = 150;
+
+    // The texts every test reads, with extra ones of its own.
+    void WriteTexts(const std::map<int, std::string>& extra) const {
+        std::map<int, std::string> texts = {{10025, "at %d%%"},
+                                            {10034, "failed: %s"},
+                                            {10037, "at %d%%, %s left"},
+                                            {10045, "ended at %s s of %s s"},
+                                            {10160, "saved as %s."},
+                                            {10161, "saved as %s, %s taken."},
+                                            {10164, "no file manager for %s"},
+                                            {10165, "no player for %s"},
+                                            {10166, "%d%% of %s"}};
+        for (const auto& [nId, text] : extra) {
+            texts[nId] = text;
+        }
+        m_app.WriteLanguage(texts);
+    }
 
     // A window of its own; the previous one goes first, since it releases the singletons.
     CMainDlg& Start() {
@@ -98,6 +113,10 @@ protected:
     QLineEdit* Edit(int nId) const { return qobject_cast<QLineEdit*>(Control(nId)); }
     QComboBox* Profile() const { return qobject_cast<QComboBox*>(Control(1004)); }
     std::string Output() const { return Edit(CMainDlg::IDC_OUTPUT_EDIT)->text().toStdString(); }
+    // The status once a run is done: the output's name.
+    static QString Saved(const std::string& path) {
+        return "saved as " + QString::fromStdString(std::filesystem::path(path).filename()) + ".";
+    }
     QString Status() const { return qobject_cast<QLabel*>(Control(CMainDlg::IDC_STATUS))->text(); }
     QString Caption() const {
         return qobject_cast<QPushButton*>(Control(CMainDlg::IDC_CONVERT))->text();
@@ -169,7 +188,9 @@ TEST_F(MainDlgConvertTest, AWholeRunFromTheWindow) {
     ASSERT_TRUE(TickUntil([] { return false; }, &bar));
     EXPECT_TRUE(std::is_sorted(bar.begin(), bar.end()));
     EXPECT_EQ(Bar(), 100);
-    EXPECT_EQ(Status(), "text 10026");
+    EXPECT_EQ(Status(), "saved as " +
+                            QString::fromStdString(std::filesystem::path(chosen).filename()) +
+                            ", clip.mp4 taken.");
     ExpectIdle("after the run");
     EXPECT_TRUE(std::filesystem::file_size(chosen) > 0);
     EXPECT_EQ(Output(), chosen);
@@ -180,7 +201,7 @@ TEST_F(MainDlgConvertTest, AWholeRunFromTheWindow) {
 // the converter chooses the crf and the status names it. A profile without one converts at its
 // own quality, whatever the box says.
 TEST_F(MainDlgConvertTest, AutoQualityReachesTheRun) {
-    m_app.WriteLanguage({{10073, "auto crf %s"}});
+    WriteTexts({{10073, "auto crf %s"}});
     StartWith(Media("clip.mkv"), kQuickProfile);
     const auto box = [this] {
         return qobject_cast<QCheckBox*>(Control(CMainDlg::IDC_AUTO_QUALITY));
@@ -199,7 +220,8 @@ TEST_F(MainDlgConvertTest, AutoQualityReachesTheRun) {
     ASSERT_TRUE(m_pDlg->IsRunning()) << Status().toStdString();
     EXPECT_FALSE(box()->isEnabled());
     ASSERT_TRUE(TickUntil([] { return false; }));
-    EXPECT_TRUE(QRegularExpression("^auto crf [0-9]+$").match(Status()).hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression("^saved as clip\\.mp4\\. auto crf [0-9]+$").match(Status()).hasMatch())
         << Status().toStdString();
     EXPECT_TRUE(box()->isEnabled());
 
@@ -208,7 +230,7 @@ TEST_F(MainDlgConvertTest, AutoQualityReachesTheRun) {
     EXPECT_FALSE(box()->isEnabled());
     Convert();
     ASSERT_TRUE(TickUntil([] { return false; }));
-    EXPECT_EQ(Status(), "text 10026");
+    EXPECT_EQ(Status(), Saved(Output()));
 }
 
 // A profile that keeps the source's frame rate writes it into the converter's command line;
@@ -229,7 +251,7 @@ TEST_F(MainDlgConvertTest, TheSourcesFrameRateReachesTheConverterUnderACommaLoca
     StartWith(Media("clip.mkv"), "Same rate");
     Convert();
     ASSERT_TRUE(TickUntil([] { return false; }));
-    EXPECT_EQ(Status(), "text 10026");
+    EXPECT_EQ(Status(), "saved as clip_same.mkv.");
     EXPECT_EQ(Output(), Media("clip_same.mkv"));
 }
 
@@ -246,7 +268,7 @@ TEST_F(MainDlgConvertTest, ASourceThatEndsEarlyFinishesAndSaysWhereItEnded) {
     Convert();
     ASSERT_TRUE(TickUntil([] { return false; }));
     const QRegularExpression shortSource(
-        "^finished, but the source ended at \\d+\\.\\d s of 20\\.0 s$");
+        "^saved as cut\\.mp4\\. ended at \\d+\\.\\d s of 20\\.0 s$");
     EXPECT_TRUE(shortSource.match(Status()).hasMatch()) << Status().toStdString();
     EXPECT_EQ(Bar(), 100);
     EXPECT_TRUE(std::filesystem::file_size(Output()) > 0);
@@ -265,7 +287,7 @@ TEST_F(MainDlgConvertTest, ADropDuringARunChangesTheBoxesWhileTheRunKeepsItsOwnP
     EXPECT_TRUE(m_pDlg->IsRunning());
 
     ASSERT_TRUE(TickUntil([] { return false; }));
-    EXPECT_EQ(Status(), "text 10026");
+    EXPECT_EQ(Status(), Saved(running));
     EXPECT_TRUE(std::filesystem::exists(running));
     EXPECT_FALSE(std::filesystem::exists(Media("clip.mp4")));
     EXPECT_EQ(Output(), Media("clip.mp4"));
@@ -319,7 +341,7 @@ TEST_F(MainDlgConvertTest, ADoubleClickOnConvertStartsOneRun) {
     EXPECT_EQ(Caption(), "text 10008");
     EXPECT_EQ(Status(), "text 10055");
     ASSERT_TRUE(TickUntil([] { return false; }));
-    EXPECT_EQ(Status(), "text 10026");
+    EXPECT_EQ(Status(), "saved as clip.mp4.");
     EXPECT_EQ(Bar(), 100);
     EXPECT_TRUE(std::filesystem::exists(Media("clip.mp4")));
 }
@@ -388,7 +410,7 @@ TEST_F(MainDlgConvertTest, ARefusedStartSaysWhy) {
 
 // The profile box is editable: a typed name the catalogue lacks starts nothing.
 TEST_F(MainDlgConvertTest, AProfileThatDoesNotExistIsRefusedByName) {
-    m_app.WriteLanguage({{10054, "no profile %s"}});
+    WriteTexts({{10054, "no profile %s"}});
     StartWith(Media("clip.mkv"), kQuickProfile);
     Profile()->setEditText("Super HD 4K");
     Convert();
@@ -431,7 +453,7 @@ TEST_F(MainDlgConvertTest, ConvertRightAfterAStoppedStartStartsAgain) {
     Convert();
     ASSERT_TRUE(m_pDlg->IsRunning()) << Status().toStdString();
     ASSERT_TRUE(TickUntil([] { return false; }));
-    EXPECT_EQ(Status(), "text 10026");
+    EXPECT_EQ(Status(), Saved(Output()));
     EXPECT_TRUE(std::filesystem::exists(Output()));
 }
 
@@ -494,9 +516,9 @@ TEST_F(MainDlgConvertTest, ClosingDuringARunAsksAndStopsOnlyWhenTold) {
     ASSERT_TRUE(dlg.IsRunning()) << Status().toStdString();
     ASSERT_TRUE(QTest::qWaitFor([this] { return CountConverters() > 0; }, 10000));
 
-    // Esc, answered "keep converting" and then without a button: the run goes on.
+    // Ctrl+Q, answered "keep converting", and the close box, without a button: the run goes on.
     m_desktop.m_messageDlgAnswers = {3};
-    QTest::keyClick(&dlg, Qt::Key_Escape);
+    QTest::keyClick(&dlg, Qt::Key_Q, Qt::ControlModifier);
     dlg.close();
     ASSERT_EQ(m_desktop.m_messageDlgs.size(), 2u);
     const CFakeDesktop::MessageDlgShown& question = m_desktop.m_messageDlgs[0];
@@ -533,7 +555,7 @@ namespace {
 // The Start and End boxes are checked as they are typed, a box that holds no time is marked, and
 // Convert refuses it with the reason before anything runs. A new source empties them.
 TEST_F(MainDlgConvertTest, TheStartAndEndBoxesAreCheckedAsTheyAreTyped) {
-    m_app.WriteLanguage({{10112, "tip"}, {10115, "bad start %s"}, {10114, "ends %s before %s"}});
+    WriteTexts({{10112, "tip"}, {10115, "bad start %s"}, {10114, "ends %s before %s"}});
     StartWith(Media("clip.mkv"), kQuickProfile);
     QLineEdit* start = Edit(CMainDlg::IDC_TRIM_START_EDIT);
     QLineEdit* end = Edit(CMainDlg::IDC_TRIM_END_EDIT);
@@ -589,7 +611,7 @@ TEST_F(MainDlgConvertTest, TheStartAndEndBoxesAreCheckedAsTheyAreTyped) {
 // The boxes' part reaches the run: the output holds only it, and a part past the source's end
 // is refused with the source's length, without the offer to search for the format.
 TEST_F(MainDlgConvertTest, ThePartInTheBoxesReachesTheRun) {
-    m_app.WriteLanguage({{10113, "starts %s after %s"}});
+    WriteTexts({{10113, "starts %s after %s"}});
     ASSERT_TRUE(testsupport::MakeVideoWithAudio(Media("four.mkv"), 4.0));
     StartWith(Media("four.mkv"), kQuickProfile);
     Edit(CMainDlg::IDC_TRIM_START_EDIT)->setText("1");
@@ -600,7 +622,7 @@ TEST_F(MainDlgConvertTest, ThePartInTheBoxesReachesTheRun) {
     EXPECT_FALSE(Control(CMainDlg::IDC_TRIM_END_EDIT)->isEnabled());
     std::vector<int> bar;
     ASSERT_TRUE(TickUntil([] { return false; }, &bar));
-    EXPECT_EQ(Status(), "text 10026");
+    EXPECT_EQ(Status(), "saved as four.mp4.");
     EXPECT_EQ(Bar(), 100);
     EXPECT_TRUE(std::all_of(bar.begin(), bar.end(), [](int n) { return n <= 100; }));
     EXPECT_TRUE(Control(CMainDlg::IDC_TRIM_START_EDIT)->isEnabled());
@@ -621,6 +643,105 @@ TEST_F(MainDlgConvertTest, ThePartInTheBoxesReachesTheRun) {
     EXPECT_TRUE(m_desktop.m_messageBoxes[0].text.starts_with("starts 0:09 after 0:04"))
         << m_desktop.m_messageBoxes[0].text;
     ExpectIdle("after the refusal");
+}
+
+} // namespace
+
+namespace {
+
+// Once a run is done the status names the output, and Open folder and Play (hidden before, and
+// again as soon as a new run starts or the source changes) open it through the desktop; without
+// a file manager or a player a message shows the path to copy. A second run to the same name
+// writes a free one, and the status says so. The title shows the percentage while converting.
+TEST_F(MainDlgConvertTest, TheResultLineSaysWhereTheOutputWentAndOpensIt) {
+    m_app.WriteLayout(
+        testsupport::ReadTextFile(std::string(BRIMVALE_BUILD_APP_DIR) + "/config/ui.xml"));
+    StartWith(Media("clip.mkv"), kQuickProfile);
+    auto* folder = qobject_cast<QPushButton*>(Control(CMainDlg::IDC_OPEN_FOLDER));
+    auto* play = qobject_cast<QPushButton*>(Control(CMainDlg::IDC_PLAY));
+    ASSERT_NE(folder, nullptr);
+    ASSERT_NE(play, nullptr);
+    const auto buttonsShown = [&] { return !folder->isHidden() && !play->isHidden(); };
+    const auto buttonsHidden = [&] { return folder->isHidden() && play->isHidden(); };
+    EXPECT_TRUE(buttonsHidden());
+    EXPECT_EQ(m_pDlg->windowTitle(), "text 10000");
+
+    const QRegularExpression percentTitle("^\\d+% of text 10000$");
+    const struct {
+        std::string output; // where the run is expected to write
+        QString status;
+    } runs[] = {
+        {Media("clip.mp4"), "saved as clip.mp4."},
+        // The box still names clip.mp4, which the first run wrote.
+        {Media("clip_converted.mp4"), "saved as clip_converted.mp4, clip.mp4 taken."},
+    };
+    for (const auto& run : runs) {
+        m_desktop = CFakeDesktop();
+        Convert();
+        ASSERT_TRUE(m_pDlg->IsRunning()) << Status().toStdString();
+        EXPECT_TRUE(buttonsHidden()) << run.output;
+        bool bSawPercent = false;
+        ASSERT_TRUE(TickUntil([&] {
+            bSawPercent = bSawPercent || percentTitle.match(m_pDlg->windowTitle()).hasMatch();
+            return false;
+        }));
+        EXPECT_TRUE(bSawPercent) << run.output;
+        EXPECT_EQ(m_pDlg->windowTitle(), "text 10000") << run.output;
+        EXPECT_EQ(Status(), run.status);
+        EXPECT_EQ(Control(CMainDlg::IDC_STATUS)->toolTip().toStdString(), run.output);
+        EXPECT_EQ(Output(), run.output);
+        ASSERT_TRUE(buttonsShown()) << run.output;
+        EXPECT_EQ(folder->text(), "Open fol&der");
+        EXPECT_EQ(play->text(), "P&lay");
+
+        folder->click();
+        play->click();
+        EXPECT_EQ(m_desktop.m_openedFolders, std::vector<std::string>{m_media.Path()});
+        EXPECT_EQ(m_desktop.m_openedFiles, std::vector<std::string>{run.output});
+        EXPECT_TRUE(m_desktop.m_messageBoxes.empty());
+
+        m_desktop.m_bFileManagerAnswers = false;
+        m_desktop.m_bPlayerAnswers = false;
+        folder->click();
+        play->click();
+        ASSERT_EQ(m_desktop.m_messageBoxes.size(), 2u);
+        EXPECT_EQ(m_desktop.m_messageBoxes[0].text, "no file manager for " + m_media.Path());
+        EXPECT_EQ(m_desktop.m_messageBoxes[1].text, "no player for " + run.output);
+        EXPECT_EQ(m_desktop.m_messageBoxes[1].caption, "text 10000");
+        EXPECT_TRUE(buttonsShown());
+    }
+    EXPECT_EQ(testsupport::FileNamesIn(m_media.Path()),
+              (std::set<std::string>{"clip.mkv", "clip.mp4", "clip_converted.mp4"}));
+
+    ASSERT_TRUE(testsupport::MakeVideoOnly(Media("other.mkv")));
+    m_pDlg->OnDropFiles({Media("other.mkv")});
+    EXPECT_TRUE(buttonsHidden());
+    EXPECT_EQ(Status(), "text 10014");
+    EXPECT_EQ(Control(CMainDlg::IDC_STATUS)->toolTip(), Status());
+}
+
+// Esc during a run neither quits nor stops it, and asks nothing.
+TEST_F(MainDlgConvertTest, EscDuringARunNeitherQuitsNorStops) {
+    CMainDlg& dlg = StartWith(MakeLongSource(), kSlowProfile);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    QSignalSpy closed(&dlg, &QDialog::finished);
+    Convert();
+    ASSERT_TRUE(dlg.IsRunning()) << Status().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return CountConverters() > 0; }, 10000));
+
+    for (const int nId : {CMainDlg::IDC_CONVERT, CMainDlg::IDC_SEARCH_EDIT}) {
+        Control(nId)->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    }
+    QTest::keyClick(&dlg, Qt::Key_Escape);
+    m_pDlg->OnTimer(CMainDlg::TIMER_PROGRESS);
+    EXPECT_TRUE(m_desktop.m_messageDlgs.empty());
+    EXPECT_EQ(closed.count(), 0);
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_TRUE(dlg.IsRunning());
+    EXPECT_EQ(Caption(), "text 10008");
+    EXPECT_GT(CountConverters(), 0);
 }
 
 } // namespace

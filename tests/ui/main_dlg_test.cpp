@@ -3,6 +3,7 @@
 #include "fake_desktop.h"
 #include "modal_helper.h"
 #include "platform/file_util.h"
+#include "platform/language_pack.h"
 #include "platform/reg_util.h"
 #include "platform/time_bean.h"
 #include "support/unreadable_file.h"
@@ -10,6 +11,8 @@
 #include "ui/link_list_ctrl.h"
 #include "ui/main_dlg.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,8 +30,9 @@
 
 namespace {
 
-const int kAllControls[] = {1000, 1001, 1002, 1003, 1004, 1006, 1007, 1009, 1010, 1011, 1017, 1018,
-                            1019, 1020, 1025, 1026, 1027, 1028, 1029, 1030, 1032, 1033, 1034};
+const int kAllControls[] = {1000, 1001, 1002, 1003, 1004, 1006, 1007, 1009, 1010,
+                            1011, 1017, 1018, 1019, 1020, 1025, 1026, 1027, 1028,
+                            1029, 1030, 1032, 1033, 1034, 1051, 1052};
 
 const char* const kPartialLayout = R"(<config>
   <dialog name="main" width="520" height="400">
@@ -235,9 +239,98 @@ TEST_F(MainDlgTest, EnterRunsTheSearchInTheSearchBoxAndNothingElsewhere) {
     EXPECT_EQ(closed.count(), 0);
     EXPECT_TRUE(dlg.isVisible());
 
+    // Nor does Esc quit.
     QTest::keyClick(&dlg, Qt::Key_Escape);
+    EXPECT_EQ(closed.count(), 0);
+    EXPECT_TRUE(dlg.isVisible());
+}
+
+// A stray key never quits: Esc closes a popup and nothing else. Ctrl+O browses for the source,
+// Enter or Space follows the focused home link, Ctrl+Q quits.
+TEST_F(MainDlgTest, EscClosesOnlyPopupsAndCtrlQQuits) {
+    m_app.WriteLanguage({{10000, "Brimvale Converter"}, {10001, "&Source file:"}});
+    CMainDlg& dlg = Start();
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    QSignalSpy closed(&dlg, &QDialog::finished);
+
+    for (const int nId : {1000, 1004, 1029}) {
+        Control(nId)->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    }
+    ProfileBox()->showPopup();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(ProfileBox()->view()->window()));
+    QTest::keyClick(ProfileBox()->view(), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !ProfileBox()->view()->isVisible(); }));
+    EXPECT_EQ(closed.count(), 0);
+    EXPECT_TRUE(dlg.isVisible());
+
+    Control(1000)->setFocus();
+    QTest::keyClick(Control(1000), Qt::Key_O, Qt::ControlModifier);
+    ASSERT_EQ(m_desktop.m_fileDialogs.size(), 1u);
+    EXPECT_EQ(m_desktop.m_fileDialogs[0].title, "Source file:") << "no mnemonic in a title";
+    EXPECT_FALSE(m_desktop.m_fileDialogs[0].bSave);
+
+    Control(1032)->setFocus();
+    ASSERT_TRUE(Control(1032)->hasFocus());
+    QTest::keyClick(Control(1032), Qt::Key_Return);
+    QTest::keyClick(Control(1032), Qt::Key_Space);
+    EXPECT_EQ(m_desktop.m_openedUrls,
+              (std::vector<std::string>{"https://example.com/home", "https://example.com/home"}));
+    EXPECT_EQ(closed.count(), 0);
+
+    QTest::keyClick(&dlg, Qt::Key_Q, Qt::ControlModifier);
     EXPECT_EQ(closed.count(), 1);
     EXPECT_FALSE(dlg.isVisible());
+}
+
+// In both shipped languages every caption of the window has an Alt-letter, none twice; a label's
+// letter puts the focus in its box, a button's presses it.
+TEST_F(MainDlgTest, EveryCaptionHasAnAltLetterOfItsOwn) {
+    m_app.WriteLayout(
+        testsupport::ReadTextFile(std::string(BRIMVALE_BUILD_APP_DIR) + "/config/ui.xml"));
+    const int labels[] = {1009, 1010, 1011, 1035, 1037, 1045, 1047, 1028};
+    const int buttons[] = {1001, 1003, 1007, 1030, 1034};
+    // Captions of buttons hidden until later: Stop, Open folder, Play.
+    const int laterTexts[] = {10008, 10162, 10163};
+    for (const char* locale : {"en_US.UTF-8", "de_DE.UTF-8"}) {
+        m_pDlg.reset();
+        m_app.UseShippedLanguages(locale);
+        CMainDlg& dlg = Start();
+        dlg.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+        std::map<QChar, QString> letters;
+        const auto letterOf = [&](const QString& caption) {
+            const QKeySequence mnemonic = QKeySequence::mnemonic(caption);
+            EXPECT_FALSE(mnemonic.isEmpty()) << locale << ": " << caption.toStdString();
+            const QChar letter = caption.at(caption.indexOf('&') + 1).toUpper();
+            const auto [it, bNew] = letters.emplace(letter, caption);
+            EXPECT_TRUE(bNew) << locale << ": " << caption.toStdString() << " and "
+                              << it->second.toStdString();
+            return Qt::Key(Qt::Key_A + (letter.unicode() - 'A'));
+        };
+        for (const int nId : labels) {
+            auto* pLabel = qobject_cast<QLabel*>(Control(nId));
+            const Qt::Key key = letterOf(pLabel->text());
+            QTest::keyClick(&dlg, key, Qt::AltModifier);
+            EXPECT_TRUE(pLabel->buddy()->hasFocus()) << locale << ": " << nId;
+        }
+        for (const int nId : buttons) {
+            auto* pButton = qobject_cast<QAbstractButton*>(Control(nId));
+            const Qt::Key key = letterOf(pButton->text());
+            if (!pButton->isEnabled()) {
+                continue;
+            }
+            QSignalSpy clicked(pButton, &QAbstractButton::clicked);
+            QTest::keyClick(&dlg, key, Qt::AltModifier);
+            // A mnemonic presses the button as a click would, shown for a moment first.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return clicked.count() == 1; }))
+                << locale << ": " << nId;
+        }
+        for (const int nTextId : laterTexts) {
+            letterOf(QString::fromStdString(CLanguagePack::GetInstance()->GetValueString(nTextId)));
+        }
+    }
 }
 
 TEST_F(MainDlgTest, TheCloseBoxClosesTheWindow) {

@@ -31,4 +31,22 @@ TEST(TextFormatTest, FillsOnlyTheFirstPlaceholdersAndNeverReadsMissingValues) {
     }
 }
 
+TEST(TextFormatTest, ACaptionLosesItsMnemonicMarkerForATitle) {
+    const struct {
+        const char* caption;
+        const char* plain;
+    } cases[] = {
+        {"&Source file:", "Source file:"},
+        {"Output &file:", "Output file:"},
+        {"Tom && Jerry", "Tom & Jerry"},
+        {"&&&Play", "&Play"},
+        {"No marker", "No marker"},
+        {"Ends with &", "Ends with &"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CTextFormat::WithoutMnemonic(c.caption), c.plain) << c.caption;
+    }
+}
+
 } // namespace
