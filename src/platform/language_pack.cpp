@@ -124,6 +124,11 @@ const std::pair<int, const char*> kBuiltInTexts[] = {
             "and seconds (1:30)."},
     {10057, "The file name \"%s\" is not valid UTF-8 text, so Brimvale cannot use it. Rename the "
             "file and try again."},
+    // the output's name and the files named at the start
+    {10230, "File name (a name already taken gets the next free one):"},
+    {10231, "The profile writes .%s files, so the output is now %s."},
+    {10232, "The file %s does not exist."},
+    {10233, "These files do not exist:"},
     // dialogs
     {10011, "No, thanks"},
     {10028, "Update available"},
