@@ -35,6 +35,33 @@ for arg in "$@"; do
     esac
 done
 
+# The German run needs de_DE.UTF-8; it is built first, so that a machine where that cannot be
+# done says so at once rather than after a whole suite. As the bootstrap does for packages,
+# without root or a usable sudo it prints the line to run as root and stops.
+if $german && ! locale -a | grep -qix 'de_DE\.utf-\?8'; then
+    make_locale=(localedef -i de_DE -f UTF-8 de_DE.UTF-8)
+    refuse() {
+        echo "test.sh: --german needs the de_DE.UTF-8 locale and cannot build it: $1" >&2
+        echo "test.sh: run this as root (for example after 'su -'), then start test.sh again:" >&2
+        echo "    ${make_locale[*]}" >&2
+        exit 1
+    }
+    sudo=()
+    if [ "$(id -u)" -ne 0 ]; then
+        if ! command -v sudo >/dev/null 2>&1; then
+            refuse "this is not root, and there is no sudo"
+        elif sudo -n true 2>/dev/null; then
+            sudo=(sudo -n)
+        elif (: </dev/tty) 2>/dev/null; then
+            echo "test.sh: sudo asks for your password to build the de_DE.UTF-8 locale" >&2
+            sudo=(sudo)
+        else
+            refuse "sudo needs a password, and there is no terminal to ask for it on"
+        fi
+    fi
+    "${sudo[@]}" "${make_locale[@]}" || refuse "localedef failed (see above)"
+fi
+
 scripts/bootstrap.sh
 cmake --build build --target format-check
 export QT_QPA_PLATFORM=offscreen
@@ -43,11 +70,6 @@ ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout 300
 if $german; then
     # A decimal comma and German texts: the window's QApplication takes the user's locale, and
     # every number must still reach ffmpeg, a script or JSON with a decimal point.
-    if ! locale -a | grep -qix 'de_DE\.utf-\?8'; then
-        sudo=""
-        [ "$(id -u)" -eq 0 ] || sudo="sudo"
-        $sudo localedef -i de_DE -f UTF-8 de_DE.UTF-8
-    fi
     LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8 ctest --test-dir build --output-on-failure -j"$(nproc)" \
         --timeout 300
 fi

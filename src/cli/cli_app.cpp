@@ -230,7 +230,7 @@ int CCliApp::ReadRequest(const std::vector<std::string>& args, const char* comma
         request.output = std::filesystem::absolute(positional[1]).string();
     } else {
         request.output = COutputPathProposer::Propose(
-            request.source, "", config->GetProfileParameter("extension", request.profile),
+            request.source, config->GetProfileParameter("extension", request.profile),
             config->GetRenamePostfix(), config->GetDefaultOutputPath());
     }
     return CLI_OK;

@@ -272,6 +272,9 @@ int CCliApp::RunBatch(const std::vector<std::string>& args) {
                      CTimeLeftEstimator::EstimateSecondsLeft(elapsed(), nPercent),
                      CBatchReport::CountLabel(queue.GetItems()));
         });
+    if (!bStopped && queue.GetPercent() == 100) {
+        bar.Complete(elapsed(), CBatchReport::CountLabel(queue.GetItems()));
+    }
     bar.Finish();
     report.Summary(queue.GetItems(), elapsed(), bStopped, request.bJson ? stdout : nullptr);
     // Exit 0 only when every file was done: a script may delete the sources on it.

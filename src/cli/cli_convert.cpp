@@ -26,21 +26,22 @@ int CCliApp::RunConvert(const std::vector<std::string>& args) {
     queue.Add(CBatchJob{request.source, request.output, request.trim});
 
     CProgressBar bar(stderr);
+    double dConvertingSeconds = 0.0;
     CQueueLoop::Run(
         queue, [](size_t) {},
         [&] {
             const CConversionRun* pRun = queue.FindRun(0);
             if (pRun != nullptr && pRun->GetState() == RUN_RUNNING) {
-                bar.Show(pRun->GetProgressPercent(), pRun->GetConvertingSeconds(),
-                         pRun->GetSecondsLeft());
+                dConvertingSeconds = pRun->GetConvertingSeconds();
+                bar.Show(pRun->GetProgressPercent(), dConvertingSeconds, pRun->GetSecondsLeft());
             }
         });
-    bar.Finish();
-
     const CQueueItem& item = queue.GetItems().front();
     if (item.m_status != QUEUE_DONE) {
+        bar.Finish();
         return ReportNotDone(item.m_outcome.m_reason);
     }
+    bar.Complete(dConvertingSeconds);
     const CRunOutcome& outcome = item.m_outcome;
     if (outcome.m_dSourceEnd > 0.0) {
         std::fprintf(stderr,

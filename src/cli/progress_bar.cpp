@@ -37,6 +37,13 @@ void CProgressBar::Show(int percent, double elapsedSeconds, std::optional<int> s
     std::fflush(m_stream);
 }
 
+void CProgressBar::Complete(double elapsedSeconds, const std::string& label) {
+    // Plain lines come every few seconds, so the last one may say 80 %.
+    m_nLastPlainSecond = -1;
+    Show(100, elapsedSeconds, std::nullopt, label);
+    Finish();
+}
+
 void CProgressBar::Finish() {
     if (m_bDrawn) {
         std::fputc('\n', m_stream);

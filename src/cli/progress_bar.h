@@ -13,6 +13,8 @@ public:
     // label, when given, comes first ("3/20" for a batch's files).
     void Show(int percent, double elapsedSeconds, std::optional<int> secondsLeft,
               const std::string& label = "");
+    // The closing 100 % once everything is done, whenever the last line was; then Finish.
+    void Complete(double elapsedSeconds, const std::string& label = "");
     // Ends the redrawn line so later messages start on a line of their own.
     void Finish();
 

@@ -73,12 +73,10 @@ void CBatchPlan::ProposeOutputs(const std::string& outputFolder, const std::stri
     const std::string postfix = config->GetRenamePostfix();
     std::set<std::string> claimed;
     for (auto& job : m_jobs) {
-        // An output folder given stands where a destination box's folder would.
-        const std::string destination =
-            outputFolder.empty() ? ""
-                                 : outputFolder + "/" + CFileUtil::GetFileTitle(job.m_strSource);
+        // An output folder given stands where the source's own folder would.
         const std::string folder = COutputPathProposer::ChooseFolder(
-            job.m_strSource, destination, config->GetDefaultOutputPath());
+            outputFolder.empty() ? CFileUtil::GetFileDirectory(job.m_strSource) : outputFolder,
+            config->GetDefaultOutputPath());
         // Two sources with one title must not both take the name: a name another job claimed
         // counts as taken, as a file there does.
         const std::string base =

@@ -6,14 +6,12 @@
 
 class COutputPathProposer {
 public:
-    // In ChooseFolder's folder, the source's title with the profile's extension (none when it
-    // is empty), then title+postfix, title+postfix(1), ... until no file holds it.
-    static std::string Propose(const std::string& source, const std::string& currentDestination,
-                               const std::string& extension, const std::string& postfix,
-                               const std::string& defaultFolder);
-    // The current destination's folder (or the source's when there is no destination yet) when
-    // it is writable, else defaultFolder, or the documents folder when there is no default.
-    static std::string ChooseFolder(const std::string& source,
-                                    const std::string& currentDestination,
-                                    const std::string& defaultFolder);
+    // In the source's folder (by ChooseFolder), the source's title with the profile's extension
+    // (none when it is empty), then title+postfix, title+postfix(1), ... until no file holds it.
+    // A source that is itself such a name counts on: "movie_c.mp4" gives "movie_c(1).mp4".
+    static std::string Propose(const std::string& source, const std::string& extension,
+                               const std::string& postfix, const std::string& defaultFolder);
+    // wanted when it is a folder that can be written to, else defaultFolder, or the documents
+    // folder when there is no default.
+    static std::string ChooseFolder(const std::string& wanted, const std::string& defaultFolder);
 };

@@ -144,6 +144,11 @@ const std::pair<int, const char*> kBuiltInTexts[] = {
     {10164, "No file manager opened the folder. Its path, to copy: %s"},
     {10165, "No program opened the file to play it. Its path, to copy: %s"},
     {10166, "%d%% – %s"},
+    // the output's name and the files named at the start
+    {10230, "File name (a name already taken gets the next free one):"},
+    {10231, "The profile writes .%s files, so the output is now %s."},
+    {10232, "The file %s does not exist."},
+    {10233, "These files do not exist:"},
     // dialogs
     {10011, "No, thanks"},
     {10028, "Update available"},

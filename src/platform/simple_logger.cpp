@@ -76,6 +76,10 @@ CSimpleLogger::CSimpleLogger() : m_strPath(CAppUtil::GetUserStateFolder() + "/br
     }
     m_logger->set_pattern("[%Y-%m-%d %H:%M:%S.%e] [%l] %v");
     m_logger->set_level(spdlog::level::debug);
+    // Every line is in the file as soon as it is logged: a process ended by a signal, or one
+    // still running, would otherwise keep its last lines (the converter's summary, the run's end)
+    // in a buffer that never reaches the file.
+    m_logger->flush_on(spdlog::level::debug);
     // spdlog reports its own write failures on stderr unless told otherwise.
     m_logger->set_error_handler([](const std::string&) {});
 }

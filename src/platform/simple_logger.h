@@ -1,6 +1,7 @@
 // The process-wide diagnostic log: spdlog, rotating file $XDG_STATE_HOME/brimvale/brimvale.log
-// (5 MiB x 3), safe to call from the worker thread. Nothing is ever printed to the terminal; a
-// log path that is not a regular file (a FIFO, a device, a symbolic link) turns logging off.
+// (5 MiB x 3), safe to call from the worker thread; each line is written to the file as it is
+// logged. Nothing is ever printed to the terminal; a log path that is not a regular file (a FIFO,
+// a device, a symbolic link) turns logging off.
 #pragma once
 
 #include <memory>
@@ -18,7 +19,8 @@ public:
     // Flushes and destroys the instance; a later GetInstance opens the log again.
     static void Release();
 
-    // One message. bFlush writes it out at once; bMirror is accepted and has no effect here.
+    // One message, in the file when this returns. bFlush and bMirror are accepted and have no
+    // further effect here.
     void Logger(const std::string& text, LOG_LEVEL level, bool bFlush, bool bMirror);
     void Flush();
     const std::string& GetLogFilePath() const { return m_strPath; }

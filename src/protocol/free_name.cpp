@@ -3,6 +3,8 @@
 #include "platform/file_util.h"
 #include "platform/string_util.h"
 
+#include <charconv>
+
 namespace {
 
 // The longest file name, in bytes, that Linux file systems take (NAME_MAX).
@@ -20,6 +22,21 @@ std::string NamePart(const std::string& postfix) {
         part.erase(dots, 2);
     }
     return part;
+}
+
+// "12" from "(12)" at the end of text, in the form the counter is written in; empty otherwise.
+std::string TrailingCounter(const std::string& text) {
+    const size_t open = text.rfind('(');
+    if (open == std::string::npos || !text.ends_with(')')) {
+        return "";
+    }
+    const std::string digits = text.substr(open + 1, text.size() - open - 2);
+    int nCounter = -1;
+    const auto [end, error] =
+        std::from_chars(digits.data(), digits.data() + digits.size(), nCounter);
+    const bool bWritten = error == std::errc() && end == digits.data() + digits.size() &&
+                          nCounter >= 0 && std::to_string(nCounter) == digits;
+    return bWritten ? digits : "";
 }
 
 } // namespace
@@ -48,10 +65,32 @@ std::string CFreeName::MakeCandidatePath(const std::string& path, const std::str
     return prefix + FitTitle(title, ending.size()) + ending;
 }
 
+int CFreeName::FindAttempt(const std::string& path, const std::string& postfix,
+                           std::string& firstPath) {
+    firstPath = path;
+    const std::string part = NamePart(postfix);
+    const std::string title = CFileUtil::GetFileTitle(path);
+    if (part.empty()) {
+        return 0;
+    }
+    const std::string counter = TrailingCounter(title);
+    // Without its counter: "movie_c(2)" -> "movie_c".
+    const std::string named = counter.empty() ? title : title.substr(0, title.rfind('('));
+    if (!named.ends_with(part) || named.size() == part.size()) {
+        return 0;
+    }
+    const size_t titleStart = path.size() - path.substr(path.rfind('/') + 1).size();
+    firstPath = path.substr(0, titleStart) + named.substr(0, named.size() - part.size()) +
+                path.substr(titleStart + title.size());
+    return counter.empty() ? 1 : std::stoi(counter) + 1;
+}
+
 std::string CFreeName::Find(const std::string& path, const std::string& postfix,
                             const std::function<bool(const std::string&)>& isTaken) {
-    for (int nAttempt = 0; nAttempt < MAX_ATTEMPTS; ++nAttempt) {
-        const std::string candidate = MakeCandidatePath(path, postfix, nAttempt);
+    std::string firstPath;
+    const int nFirst = FindAttempt(path, postfix, firstPath);
+    for (int nAttempt = nFirst; nAttempt < nFirst + MAX_ATTEMPTS; ++nAttempt) {
+        const std::string candidate = MakeCandidatePath(firstPath, postfix, nAttempt);
         if (!isTaken(candidate)) {
             return candidate;
         }

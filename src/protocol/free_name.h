@@ -20,8 +20,15 @@ public:
     // is a part of the name: folder separators and ".." are dropped from it.
     static std::string MakeCandidatePath(const std::string& path, const std::string& postfix,
                                          int nAttempt);
-    // The first candidate that isTaken says is free, in the order above; empty when the first
-    // MAX_ATTEMPTS were all taken. isTaken may take the name itself (convert publishes so).
+    // Which attempt path itself is, and the name of attempt 0 it counts from: a name that already
+    // ends in the postfix (or the postfix and a counter) is a free name made before, so
+    // "movie_c(2).mp4" is attempt 3 of "movie.mp4". Anything else is attempt 0 of itself.
+    static int FindAttempt(const std::string& path, const std::string& postfix,
+                           std::string& firstPath);
+    // The first candidate that isTaken says is free, in the order above, counting on from path's
+    // own attempt: a name made by this rule never gets the postfix twice ("movie_c.mp4" taken
+    // gives "movie_c(1).mp4"). Empty when MAX_ATTEMPTS were all taken. isTaken may take the name
+    // itself (convert publishes so).
     static std::string Find(const std::string& path, const std::string& postfix,
                             const std::function<bool(const std::string&)>& isTaken);
     // title shortened, never inside a UTF-8 character, so that nOtherBytes more still fit in

@@ -29,10 +29,11 @@ int CConverterApp::InitInstance() {
     {
         CMainDlg dlg(desktop);
         dlg.OnInitDialog();
+        dlg.StopOnSignals();
         const std::vector<std::string> sources = GetSourceArguments(m_arguments);
         if (!sources.empty()) {
             // Once the window shows, so that a refusal appears over it.
-            QTimer::singleShot(0, &dlg, [&dlg, sources] { dlg.OnDropFiles(sources); });
+            QTimer::singleShot(0, &dlg, [&dlg, sources] { dlg.OpenCommandLineFiles(sources); });
         }
         dlg.DoModal();
     }

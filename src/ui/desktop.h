@@ -23,8 +23,12 @@ public:
                                                       const std::string& folder,
                                                       const std::string& filter,
                                                       bool bMultiple) = 0;
+    // Opens in folder with name filled in, nameLabel (when given) beside the name. It never asks
+    // whether to replace a file: Brimvale writes a taken name under the next free one.
     virtual std::string GetSaveFileName(QWidget* pOwner, const std::string& title,
-                                        const std::string& folder, const std::string& filter) = 0;
+                                        const std::string& folder, const std::string& name,
+                                        const std::string& filter,
+                                        const std::string& nameLabel) = 0;
     // Runs the dialog modally and gives its result code.
     virtual int RunMessageDlg(CMessageDlg& dlg) = 0;
     // Shows the folder in the desktop's file manager; false when nothing could.

@@ -10,6 +10,7 @@
 #include "ui/link_label.h"
 #include "ui/link_list_ctrl.h"
 #include "ui/message_dlg.h"
+#include "ui/stop_signal_notifier.h"
 #include "ui/text_format.h"
 #include "ui/window_capture.h"
 
@@ -174,6 +175,8 @@ void CMainDlg::ConnectCommands() {
     connect(m_pOutputEdit, &QLineEdit::textChanged, this, [this] { OnOutputChange(); });
     // Enter, Tab or a click elsewhere: a typed source counts as a browsed one.
     connect(m_pSourceEdit, &QLineEdit::editingFinished, this, [this] { OnSourceEdited(); });
+    connect(m_pOutputEdit, &QLineEdit::editingFinished, this,
+            [this] { GiveOutputTheProfilesExtension(); });
     // Only a pick from the list counts as a selection; typing a name does not.
     connect(m_pProfileCombo, &QComboBox::activated, this,
             [this](int nIndex) { OnProfileSelChange(nIndex); });

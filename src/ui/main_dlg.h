@@ -28,6 +28,7 @@ class CLanguagePack;
 class CLinkLabel;
 class CLinkListCtrl;
 class CProductConfig;
+class CStopSignalNotifier;
 class CUiLayout;
 class QCheckBox;
 class QComboBox;
@@ -119,12 +120,21 @@ public:
     void AcceptSource(const std::string& path);
     // The source box lost the focus or took Enter: a new existing file there is accepted.
     void OnSourceEdited();
-    // Replaces destination with the proposed output path for source; returns 1.
-    int PreviewOutputPath(const std::string& source, std::string& destination);
+    // The files named on the command line: a message names those that do not exist, and the
+    // rest are taken as a drop.
+    void OpenCommandLineFiles(const std::vector<std::string>& paths);
+    // The output path proposed for source: beside it, by the free-name rule.
+    std::string ProposeOutputPath(const std::string& source) const;
+    // Opens in the output's folder with its name filled in.
     void OnBrowseOutput();
+    // A typed or chosen output ends in the profile's extension, and the status says so when it
+    // had another.
+    void GiveOutputTheProfilesExtension();
     void OnOutputChange();
     void OnProfileSelChange(int nIndex);
     std::string GetProfileName() const;
+    // The profile box's profile's extension, empty when the catalogue has no such profile.
+    std::string GetProfileExtension() const;
     // The automatic quality box is offered only for a profile with a crf to search; its state
     // is remembered in the settings file.
     void UpdateAutoQualityChoice();
@@ -157,8 +167,9 @@ public:
     // The chosen path, or empty text when cancelled. The filter is in "label|patterns|" form.
     std::vector<std::string> ShowOpenFileDialog(const std::string& title, const std::string& folder,
                                                 const std::string& filter, bool bMultiple);
+    // Opens in folder with name filled in; never asks whether to replace a file.
     std::string ShowSaveFileDialog(const std::string& title, const std::string& folder,
-                                   const std::string& filter);
+                                   const std::string& name, const std::string& filter);
     // nEntry 1 to 5: the top-button entry of that index.
     void OnTopButton(int nEntry);
     void OnHomeLink();
@@ -191,6 +202,11 @@ public:
     // The close box and Ctrl+Q (Esc does not quit): while a conversion runs, asks first whether
     // to stop it and quit.
     void reject() override;
+    // From now on SIGTERM, SIGHUP and SIGINT end the window through OnStopSignal.
+    void StopOnSignals();
+    // A logout or a closed terminal: the run is stopped, as Stop does, and the window closes
+    // without a question; open dialogs close first.
+    void OnStopSignal(int nSignal);
 
 protected:
     void keyPressEvent(QKeyEvent* pEvent) override;
@@ -314,6 +330,10 @@ private:
         IDS_NO_FILE_MANAGER = 10164,
         IDS_NO_PLAYER = 10165,
         IDS_TITLE_PERCENT = 10166,
+        IDS_SAVE_NAME_LABEL = 10230,
+        IDS_OUTPUT_EXTENSION_CHANGED = 10231,
+        IDS_NO_SUCH_FILE = 10232,
+        IDS_NO_SUCH_FILES = 10233,
     };
 
     void CreateControls();
@@ -372,6 +392,8 @@ private:
     std::string ReasonText(const CRunReason& reason) const;
     // Whether a reason is one of a start refused before the converter ran.
     static bool IsStartRefusal(const CRunReason& reason);
+    // The file name of path, without its folder.
+    static std::string NameOf(const std::string& path);
 
     CDesktop& m_desktop;
     CLanguagePack* m_pLangPack = nullptr;
@@ -420,6 +442,7 @@ private:
     QFrame* m_pSeparator = nullptr;
     QTimer m_progressTimer;
     QTimer m_captureTimer;
+    std::unique_ptr<CStopSignalNotifier> m_pStopSignals;
     bool m_bInitialized = false;
     bool m_bShown = false;
 };

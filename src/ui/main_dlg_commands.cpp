@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 
 namespace {
 
@@ -136,8 +137,7 @@ void CMainDlg::AcceptSource(const std::string& path) {
         SetStatusText(LangText(IDS_REFUSED));
         return;
     }
-    std::string destination = m_pOutputEdit->text().toStdString();
-    PreviewOutputPath(path, destination);
+    const std::string destination = ProposeOutputPath(path);
     m_pSourceEdit->setText(QString::fromStdString(path));
     if (path != m_strAcceptedSource) {
         ClearTrim();
@@ -147,6 +147,24 @@ void CMainDlg::AcceptSource(const std::string& path) {
     m_config.SaveLastSourceDirectory(CFileUtil::GetFileDirectory(path));
     StartSourceProbe(path, true);
     SetStatusText(LangText(IDS_READY));
+}
+
+void CMainDlg::OpenCommandLineFiles(const std::vector<std::string>& paths) {
+    std::vector<std::string> missing;
+    std::copy_if(paths.begin(), paths.end(), std::back_inserter(missing),
+                 [](const std::string& path) { return !CFileUtil::GetIsFileExist(path); });
+    if (!missing.empty()) {
+        // Several names, one to a line under the text.
+        std::string message = missing.size() == 1 ? CTextFormat::Fill(LangText(IDS_NO_SUCH_FILE),
+                                                                      std::nullopt, missing[0])
+                                                  : LangText(IDS_NO_SUCH_FILES);
+        for (size_t i = 0; missing.size() > 1 && i < missing.size(); ++i) {
+            message += "\n" + missing[i];
+        }
+        m_desktop.ShowMessageBox(this, message, LangText(IDS_NO_SOURCE_CAPTION),
+                                 MessageIcon::Information);
+    }
+    OnDropFiles(paths);
 }
 
 void CMainDlg::OnSourceEdited() {
@@ -161,26 +179,24 @@ void CMainDlg::OnSourceEdited() {
     ShowUnusableSource(typed, CheckSourceFile(typed));
 }
 
-int CMainDlg::PreviewOutputPath(const std::string& source, std::string& destination) {
-    const std::string extension =
-        m_pProductConfig->GetProfileParameter("extension", GetProfileName());
-    destination = COutputPathProposer::Propose(source, destination, extension,
-                                               m_pProductConfig->GetRenamePostfix(),
-                                               m_pProductConfig->GetDefaultOutputPath());
-    return 1;
+std::string CMainDlg::ProposeOutputPath(const std::string& source) const {
+    return COutputPathProposer::Propose(source, GetProfileExtension(),
+                                        m_pProductConfig->GetRenamePostfix(),
+                                        m_pProductConfig->GetDefaultOutputPath());
 }
 
 void CMainDlg::OnBrowseOutput() {
-    std::string folder = m_pOutputEdit->text().toStdString();
-    if (folder.empty() || !CFileUtil::GetIsDirectoryExist(folder)) {
+    // A folder typed into the box opens as it is; a file opens in its folder, on its name.
+    const std::string current = m_pOutputEdit->text().toStdString();
+    const bool bFolder = CFileUtil::GetIsDirectoryExist(current);
+    std::string folder = bFolder ? current : CFileUtil::GetFileDirectory(current);
+    if (current.empty() || !CFileUtil::GetIsDirectoryExist(folder)) {
         folder = m_pProductConfig->GetDefaultOutputPath();
     }
-    const std::string extension =
-        m_pProductConfig->GetProfileParameter("extension", GetProfileName());
-    const std::string pattern = "*." + extension;
+    const std::string pattern = "*." + GetProfileExtension();
     const std::string chosen =
         ShowSaveFileDialog(CTextFormat::WithoutMnemonic(LangText(IDS_OUTPUT_LABEL)), folder,
-                           pattern + "|" + pattern + "|");
+                           bFolder ? "" : NameOf(current), pattern + "|" + pattern + "|");
     if (chosen.empty()) {
         return;
     }
@@ -188,11 +204,29 @@ void CMainDlg::OnBrowseOutput() {
     if (!CFileUtil::GetIsDirectoryExist(chosenFolder)) {
         return;
     }
-    // The profile decides the extension, whatever the user typed.
-    const std::string destination =
-        chosenFolder + "/" + CFreeName::MakeFileName(CFileUtil::GetFileTitle(chosen), extension);
-    m_pOutputEdit->setText(QString::fromStdString(destination));
+    m_pOutputEdit->setText(QString::fromStdString(chosen));
+    GiveOutputTheProfilesExtension();
     m_config.SaveLastDestDirectory(chosenFolder);
+}
+
+void CMainDlg::GiveOutputTheProfilesExtension() {
+    const std::string typed = m_pOutputEdit->text().toStdString();
+    const std::string extension = GetProfileExtension();
+    // Letter case aside, the profile's extension is there already; an unknown profile has none
+    // to give.
+    if (typed.empty() || extension.empty() ||
+        CStringUtil::EqualsNoCase(CFileUtil::GetFileExtension(typed), extension)) {
+        return;
+    }
+    const std::string named = typed.substr(0, typed.size() - NameOf(typed).size()) +
+                              CFreeName::MakeFileName(CFileUtil::GetFileTitle(typed), extension);
+    m_pOutputEdit->setText(QString::fromStdString(named));
+    SetStatusText(CTextFormat::Fill(LangText(IDS_OUTPUT_EXTENSION_CHANGED), std::nullopt,
+                                    std::vector<std::string>{extension, NameOf(named)}));
+}
+
+std::string CMainDlg::NameOf(const std::string& path) {
+    return path.substr(path.rfind('/') + 1);
 }
 
 void CMainDlg::OnOutputChange() {
@@ -227,6 +261,10 @@ void CMainDlg::OnProfileSelChange(int nIndex) {
 
 std::string CMainDlg::GetProfileName() const {
     return m_pProfileCombo->currentText().toStdString();
+}
+
+std::string CMainDlg::GetProfileExtension() const {
+    return m_pProductConfig->GetProfileParameter("extension", GetProfileName());
 }
 
 bool CMainDlg::ProfileSuitsAutoQuality() const {
@@ -269,8 +307,9 @@ std::vector<std::string> CMainDlg::ShowOpenFileDialog(const std::string& title,
 }
 
 std::string CMainDlg::ShowSaveFileDialog(const std::string& title, const std::string& folder,
-                                         const std::string& filter) {
-    return m_desktop.GetSaveFileName(this, title, folder, filter);
+                                         const std::string& name, const std::string& filter) {
+    return m_desktop.GetSaveFileName(this, title, folder, name, filter,
+                                     LangText(IDS_SAVE_NAME_LABEL));
 }
 
 void CMainDlg::OnTopButton(int nEntry) {

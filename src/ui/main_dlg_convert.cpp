@@ -5,8 +5,10 @@
 #include "engine/start_result.h"
 #include "engine/time_left_estimator.h"
 #include "platform/file_util.h"
+#include "platform/simple_logger.h"
 #include "ui/desktop.h"
 #include "ui/main_dlg.h"
+#include "ui/stop_signal_notifier.h"
 #include "ui/text_format.h"
 
 #include <QApplication>
@@ -15,12 +17,16 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <cstring>
+
 namespace {
 
 // The timer polls quickly while a start or a stop is under way, so their end shows at once, and
 // once a second while the converter runs.
 constexpr int kWatchPeriodMs = 100;
 constexpr int kProgressPeriodMs = 1000;
+// More dialogs than the window ever opens over each other.
+constexpr int kMaxNestedDialogs = 8;
 
 } // namespace
 
@@ -40,6 +46,8 @@ void CMainDlg::OnConvert() {
         SetTimer(TIMER_PROGRESS, kWatchPeriodMs);
         return;
     }
+    // The box may still have the focus, its text not yet taken.
+    GiveOutputTheProfilesExtension();
     if (!ValidateInputs()) {
         return;
     }
@@ -373,6 +381,32 @@ void CMainDlg::ShowTitlePercent(std::optional<int> percent) {
 void CMainDlg::reject() {
     if (IsRunning() && !ConfirmStopAndQuit()) {
         return;
+    }
+    QDialog::reject();
+}
+
+void CMainDlg::StopOnSignals() {
+    m_pStopSignals = std::make_unique<CStopSignalNotifier>();
+    connect(m_pStopSignals.get(), &CStopSignalNotifier::Requested, this,
+            [this](int nSignal) { OnStopSignal(nSignal); });
+}
+
+void CMainDlg::OnStopSignal(int nSignal) {
+    const char* name = sigabbrev_np(nSignal);
+    CSimpleLogger::GetInstance()->Logger(std::string("Window: SIG") +
+                                             (name != nullptr ? name : "?") + " received, closing",
+                                         LOG_LEVEL_INFO, false, false);
+    // Returns at once; the window's destruction waits for the run to end and its file to go.
+    m_pQueue->Stop();
+    KillTimer(TIMER_PROGRESS);
+    SetRunning(false);
+    // A question still open would keep its own event loop, and the window with it, running.
+    for (int nOpen = 0; nOpen < kMaxNestedDialogs; ++nOpen) {
+        QWidget* pModal = QApplication::activeModalWidget();
+        if (pModal == nullptr || pModal == this) {
+            break;
+        }
+        pModal->close();
     }
     QDialog::reject();
 }

@@ -59,12 +59,27 @@ std::vector<std::string> CQtDesktop::GetOpenFileNames(QWidget* pOwner, const std
 }
 
 std::string CQtDesktop::GetSaveFileName(QWidget* pOwner, const std::string& title,
-                                        const std::string& folder, const std::string& filter) {
+                                        const std::string& folder, const std::string& name,
+                                        const std::string& filter, const std::string& nameLabel) {
     QFileDialog dialog(pOwner, QString::fromStdString(title), QString::fromStdString(folder),
                        ToQtFilter(filter));
+    PrepareSaveDialog(dialog, name, nameLabel);
+    return RunFileDialog(dialog);
+}
+
+void CQtDesktop::PrepareSaveDialog(QFileDialog& dialog, const std::string& name,
+                                   const std::string& nameLabel) {
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    return RunFileDialog(dialog);
+    // A taken name is never replaced, so "replace it?" would ask about something that never
+    // happens.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (!name.empty()) {
+        dialog.selectFile(QString::fromStdString(name));
+    }
+    if (!nameLabel.empty()) {
+        dialog.setLabelText(QFileDialog::FileName, QString::fromStdString(nameLabel));
+    }
 }
 
 int CQtDesktop::RunMessageDlg(CMessageDlg& dlg) {

@@ -234,6 +234,17 @@ TEST_F(BrimvaleCli, ConvertsAndNeverOverwrites) {
     EXPECT_GT(std::filesystem::file_size(written), 1000u);
 }
 
+// Without a terminal the progress is plain lines a few seconds apart; the last says 100 %.
+TEST_F(BrimvaleCli, PlainProgressEndsWithTheCompleteLine) {
+    const RunResult result = Cli({"convert", "--profile", "MP4 H.264", m_media.File("clip.mkv")});
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    const size_t last = result.output.rfind(" elapsed");
+    ASSERT_NE(last, std::string::npos) << result.output;
+    const size_t lineStart = result.output.rfind('\n', last) + 1;
+    EXPECT_TRUE(result.output.substr(lineStart).starts_with("100% ")) << result.output;
+    EXPECT_EQ(result.output.find('\r'), std::string::npos) << "no redrawn bar on a pipe";
+}
+
 TEST_F(BrimvaleCli, CtrlCStopsTheRunAndLeavesNoOutput) {
     ASSERT_TRUE(testsupport::MakeLongVideoWithAudio(m_media.File("long.mkv")));
     const std::string output = m_media.File("long.mp4");

@@ -164,6 +164,9 @@ TEST(ShippedLanguagePackTest, BothPacksHaveEveryTextTheWindowUses) {
     for (int id = 10160; id <= 10166; ++id) {
         used.push_back(id);
     }
+    for (int id = 10230; id <= 10233; ++id) {
+        used.push_back(id);
+    }
     const std::map<int, std::string> formats = {
         {10025, "d"},  {10034, "s"},  {10037, "ds"}, {10045, "ss"},  {10046, "ss"},   {10054, "s"},
         {10056, "s"},  {10057, "s"},  {10060, "ds"}, {10064, "ssd"}, {10065, "ssds"}, {10066, "ds"},
@@ -175,7 +178,7 @@ TEST(ShippedLanguagePackTest, BothPacksHaveEveryTextTheWindowUses) {
         {10126, "s"},  {10127, "ss"}, {10128, "ss"}, {10129, "sss"}, {10113, "ss"},   {10114, "ss"},
         {10115, "s"},  {10116, "s"},  {10134, "s"},  {10135, "s"},   {10136, "s"},    {10137, "s"},
         {10138, "s"},  {10139, "s"},  {10160, "s"},  {10161, "ss"},  {10164, "s"},    {10165, "s"},
-        {10166, "ds"}};
+        {10166, "ds"}, {10231, "ss"}, {10232, "s"}};
     for (const auto* pack : {&english, &german}) {
         for (const int id : used) {
             ASSERT_TRUE(pack->count(id)) << id;

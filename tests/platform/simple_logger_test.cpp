@@ -64,6 +64,27 @@ TEST_F(SimpleLogger, LinesFromTwoThreadsReachTheFileWhole) {
     EXPECT_TRUE(content.ends_with("\n"));
 }
 
+// A process ended by a signal never flushes: each line must be in the file once it is logged,
+// whatever its level, with or without bFlush.
+TEST_F(SimpleLogger, EveryLineIsInTheFileAsSoonAsItIsLogged) {
+    CSimpleLogger* logger = CSimpleLogger::GetInstance();
+    const struct {
+        LOG_LEVEL level;
+        bool bFlush;
+        const char* text;
+    } cases[] = {
+        {LOG_LEVEL_DEBUG, false, "[run 1] x264 [info]: kb/s:838.90"},
+        {LOG_LEVEL_INFO, false, "[run 1] convert-output: /v/movie.mp4"},
+        {LOG_LEVEL_WARN, false, "Refused to open the address: javascript:x"},
+        {LOG_LEVEL_ERROR, true, "Error On CreateProcess."},
+    };
+    for (const auto& c : cases) {
+        logger->Logger(c.text, c.level, c.bFlush, false);
+        EXPECT_TRUE(ReadTextFile(logger->GetLogFilePath()).ends_with(std::string(c.text) + "\n"))
+            << c.text;
+    }
+}
+
 // The converter is started while the log is open; it must not hold the log file too.
 TEST_F(SimpleLogger, TheLogFileIsClosedOnExec) {
     CSimpleLogger* logger = CSimpleLogger::GetInstance();

@@ -88,6 +88,42 @@ TEST(FreeName, FindTriesTheCandidatesInOrderUntilOneIsFree) {
     EXPECT_EQ(nAsked, CFreeName::MAX_ATTEMPTS);
 }
 
+// A name this rule made is counted on from where it stands, never given the postfix again.
+TEST(FreeName, ANameThatIsAlreadyAFreeNameCountsOn) {
+    const struct {
+        const char* path;
+        const char* postfix;
+        int nAttempt;
+        const char* first;
+        const char* next;
+    } cases[] = {
+        {"/v/movie.mp4", "_c", 0, "/v/movie.mp4", "/v/movie_c.mp4"},
+        {"/v/movie_c.mp4", "_c", 1, "/v/movie.mp4", "/v/movie_c(1).mp4"},
+        {"/v/movie_c(4).mp4", "_c", 5, "/v/movie.mp4", "/v/movie_c(5).mp4"},
+        {"/v/movie_c", "_c", 1, "/v/movie", "/v/movie_c(1)"},
+        {"/v/a.b_c.mkv", "_c", 1, "/v/a.b.mkv", "/v/a.b_c(1).mkv"},
+        // Not a counter this rule writes, or nothing before the postfix: a title of its own.
+        {"/v/movie_c(04).mp4", "_c", 0, "/v/movie_c(04).mp4", "/v/movie_c(04)_c.mp4"},
+        {"/v/movie_c().mp4", "_c", 0, "/v/movie_c().mp4", "/v/movie_c()_c.mp4"},
+        {"/v/movie(2).mp4", "_c", 0, "/v/movie(2).mp4", "/v/movie(2)_c.mp4"},
+        {"/v/_c.mp4", "_c", 0, "/v/_c.mp4", "/v/_c_c.mp4"},
+        // Without a postfix a counter may be part of the title ("Episode(2009)").
+        {"/v/movie(2).mp4", "", 0, "/v/movie(2).mp4", "/v/movie(2)(1).mp4"},
+    };
+    for (const auto& c : cases) {
+        std::string first;
+        EXPECT_EQ(CFreeName::FindAttempt(c.path, c.postfix, first), c.nAttempt) << c.path;
+        EXPECT_EQ(first, c.first) << c.path;
+        std::vector<std::string> tried;
+        const std::string found = CFreeName::Find(c.path, c.postfix, [&](const std::string& name) {
+            tried.push_back(name);
+            return name == c.path || name == c.first;
+        });
+        EXPECT_EQ(found, c.next) << c.path;
+        EXPECT_EQ(tried.front(), c.path) << "the name itself is tried first";
+    }
+}
+
 TEST(FreeName, ATitleIsCutToLeaveRoomForTheRest) {
     const std::string accented = "\xc3\xa9\xc3\xa9\xc3\xa9"; // three é, two bytes each
     EXPECT_EQ(CFreeName::FitTitle("short", 10), "short");

@@ -56,7 +56,7 @@ TEST(ConverterAppTest, TheDesktopEntryOpensVideoAndAudioFiles) {
             }
         }
     }
-    EXPECT_EQ(exec, "brimvale %f");
+    EXPECT_EQ(exec, "brimvale %F"); // several files reach one window
     EXPECT_TRUE(std::filesystem::exists(BRIMVALE_SOURCE_DIR "/data/" + iconName + ".svg"));
     ASSERT_GT(mimeTypes.size(), 10u);
     for (const std::string& type : mimeTypes) {

@@ -3,6 +3,7 @@
 #include "support/test_support.h"
 #include "ui/qt_desktop.h"
 
+#include <QFileDialog>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -82,6 +83,35 @@ TEST(QtDesktopTest, FileFiltersBecomeQtFilters) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(CQtDesktop::ToQtFilter(c.filter).toStdString(), c.qtFilter) << c.filter;
+    }
+}
+
+// Brimvale never replaces a file, so the save dialog never asks about it; it opens on the
+// output's name, with the label saying what a taken name gets.
+TEST(QtDesktopTest, TheSaveDialogOpensOnTheNameAndAsksNothingAboutReplacing) {
+    testsupport::TempDir dir;
+    testsupport::WriteTextFile(dir.File("clip.mp4"), "taken");
+    // Without a name, Qt selects the folder itself; without a label, Qt's own stays.
+    const struct {
+        const char* name;
+        const char* label;
+        std::string selected;
+    } cases[] = {
+        {"clip.mp4", "Name (taken: the next free one):", dir.File("clip.mp4")},
+        {"", "", dir.Path()},
+    };
+    for (const auto& c : cases) {
+        QFileDialog dialog(nullptr, "Output file:", QString::fromStdString(dir.Path()));
+        const QString qtLabel = dialog.labelText(QFileDialog::FileName);
+        CQtDesktop::PrepareSaveDialog(dialog, c.name, c.label);
+        EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptSave) << c.name;
+        EXPECT_TRUE(dialog.testOption(QFileDialog::DontConfirmOverwrite)) << c.name;
+        EXPECT_EQ(dialog.directory().absolutePath().toStdString(), dir.Path()) << c.name;
+        EXPECT_EQ(dialog.labelText(QFileDialog::FileName),
+                  *c.label != '\0' ? QString(c.label) : qtLabel)
+            << c.name;
+        EXPECT_EQ(dialog.selectedFiles(), QStringList{QString::fromStdString(c.selected)})
+            << c.name;
     }
 }
 

@@ -10,7 +10,7 @@ void CFakeDesktop::ShowMessageBox(QWidget*, const std::string& text, const std::
 std::vector<std::string> CFakeDesktop::GetOpenFileNames(QWidget*, const std::string& title,
                                                         const std::string& folder,
                                                         const std::string& filter, bool bMultiple) {
-    m_fileDialogs.push_back({title, folder, filter, false, bMultiple});
+    m_fileDialogs.push_back({title, folder, filter, "", "", false, bMultiple});
     std::vector<std::string> names;
     std::string answer = NextFileAnswer();
     for (size_t end = answer.find('\n'); !answer.empty(); end = answer.find('\n')) {
@@ -21,8 +21,9 @@ std::vector<std::string> CFakeDesktop::GetOpenFileNames(QWidget*, const std::str
 }
 
 std::string CFakeDesktop::GetSaveFileName(QWidget*, const std::string& title,
-                                          const std::string& folder, const std::string& filter) {
-    m_fileDialogs.push_back({title, folder, filter, true, false});
+                                          const std::string& folder, const std::string& name,
+                                          const std::string& filter, const std::string& nameLabel) {
+    m_fileDialogs.push_back({title, folder, filter, name, nameLabel, true, false});
     return NextFileAnswer();
 }
 

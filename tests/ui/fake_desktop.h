@@ -26,6 +26,8 @@ public:
         std::string title;
         std::string folder;
         std::string filter;
+        std::string name;      // the name filled in (save dialogs)
+        std::string nameLabel; // the label beside it (save dialogs)
         bool bSave;
         bool bMultiple;
     };
@@ -37,7 +39,8 @@ public:
                                               const std::string& folder, const std::string& filter,
                                               bool bMultiple) override;
     std::string GetSaveFileName(QWidget* pOwner, const std::string& title,
-                                const std::string& folder, const std::string& filter) override;
+                                const std::string& folder, const std::string& name,
+                                const std::string& filter, const std::string& nameLabel) override;
     // The next queued answer; -1 (the dialog ended without a button) when none is queued.
     int RunMessageDlg(CMessageDlg& dlg) override;
     bool OpenFolder(const std::string& folder) override {

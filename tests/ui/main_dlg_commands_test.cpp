@@ -259,24 +259,98 @@ TEST_F(MainDlgCommandsTest, TheProposalTakesTheFirstFreeName) {
     }
 }
 
-TEST_F(MainDlgCommandsTest, TheProposedFolderIsTheDestinationsOrTheSourcesWhenWritable) {
+// Each new source's output is proposed beside it, wherever the output before it was going; a
+// source that is itself a proposal counts on.
+TEST_F(MainDlgCommandsTest, TheProposalIsBesideEachNewSource) {
+    testsupport::WriteTextFile(Media("src/movie_new.mp4"), "an earlier output");
+    const struct {
+        const char* outputBefore;
+        const char* source;
+        const char* profile;
+        const char* proposed;
+    } cases[] = {
+        {"", "src/movie.avi", "Zeta", "src/movie.mp4"},
+        {"other/old name.mkv", "src/movie.avi", "Zeta", "src/movie.mp4"},
+        {"gone/movie.mp4", "src/movie.avi", "Zeta", "src/movie.mp4"},
+        {"", "src/movie_new.mp4", "Zeta", "src/movie_new(1).mp4"},
+        // No profile of that name: no extension, and no trailing dot.
+        {"", "src/movie.avi", "Retired", "src/movie"},
+    };
+    Start();
+    for (const auto& c : cases) {
+        ProfileBox()->setEditText(c.profile);
+        SetOutput(*c.outputBefore != '\0' ? Media(c.outputBefore) : "");
+        m_pDlg->AcceptSource(Media(c.source));
+        EXPECT_EQ(Output(), Media(c.proposed)) << c.source << " after " << c.outputBefore;
+    }
+}
+
+// A typed name whose extension is not the profile's takes the profile's, on Enter, on leaving the
+// box and at Convert, and the status says so; letter case aside, the right one stays as typed.
+TEST_F(MainDlgCommandsTest, ATypedOutputTakesTheProfilesExtension) {
+    m_app.WriteLanguage({{10014, "ready"}, {10231, "now .%s: %s"}});
+    const struct {
+        const char* typed;
+        const char* profile;
+        const char* kept;
+        const char* status;
+    } cases[] = {
+        {"out/clip.avi", "Zeta", "out/clip.mp4", "now .mp4: clip.mp4"},
+        {"out/clip", "Zeta", "out/clip.mp4", "now .mp4: clip.mp4"},
+        {"out/clip.", "Zeta", "out/clip.mp4", "now .mp4: clip.mp4"},
+        {"out/my film.v2.mkv", "Alpha", "out/my film.v2.avi", "now .avi: my film.v2.avi"},
+        {"out/clip.MP4", "Zeta", "out/clip.MP4", "ready"},
+        {"out/clip.mp4", "Zeta", "out/clip.mp4", "ready"},
+        {"out/clip.avi", "Retired", "out/clip.avi", "ready"},
+    };
+    for (const auto& c : cases) {
+        Start();
+        ProfileBox()->setEditText(c.profile);
+        m_pDlg->AcceptSource(Media("src/movie.avi"));
+        SetOutput(Media(c.typed));
+        emit Edit(CMainDlg::IDC_OUTPUT_EDIT)->editingFinished();
+        EXPECT_EQ(Output(), Media(c.kept)) << c.typed;
+        EXPECT_EQ(Status().toStdString(), c.status) << c.typed;
+    }
+    // Convert clicked with the focus still in the box: the name is put right before anything runs.
     Start();
     ProfileBox()->setEditText("Zeta");
-    // A destination already chosen keeps its folder; title and extension follow the source.
-    SetOutput(Media("other/old name.mkv"));
-    m_pDlg->AcceptSource(Media("src/movie.avi"));
-    EXPECT_EQ(Output(), Media("other/movie.mp4"));
+    SetOutput(Media("out/clip.avi"));
+    Click(CMainDlg::IDC_CONVERT);
+    EXPECT_EQ(Output(), Media("out/clip.mp4"));
+}
 
-    // A folder that is gone falls back to the default output folder.
-    SetOutput(Media("gone/movie.mp4"));
-    m_pDlg->AcceptSource(Media("src/movie.avi"));
-    EXPECT_EQ(Output(), Media("out/movie.mp4"));
-
-    // No profile of that name: no extension, and no trailing dot.
-    ProfileBox()->setEditText("Retired");
-    SetOutput("");
-    m_pDlg->AcceptSource(Media("src/movie.avi"));
-    EXPECT_EQ(Output(), Media("src/movie"));
+// "brimvale a.mkv missing.mkv": the window says which named files are not there, then takes the
+// rest as a drop.
+TEST_F(MainDlgCommandsTest, FilesNamedAtTheStartThatDoNotExistAreNamed) {
+    m_app.WriteLanguage({{10232, "no file %s"}, {10233, "no files:"}});
+    const struct {
+        std::vector<std::string> named;
+        std::string message; // empty: none
+        std::string source;
+    } cases[] = {
+        {{Media("src/movie.avi")}, "", Media("src/movie.avi")},
+        {{Media("src/gone.mkv"), Media("src/movie.avi")},
+         "no file " + Media("src/gone.mkv"),
+         Media("src/movie.avi")},
+        {{Media("a.mkv"), Media("b.mkv")},
+         "no files:\n" + Media("a.mkv") + "\n" + Media("b.mkv"),
+         ""},
+        {{Media("src")}, "no file " + Media("src"), ""},
+    };
+    for (const auto& c : cases) {
+        m_desktop.m_messageBoxes.clear();
+        Start();
+        m_pDlg->OpenCommandLineFiles(c.named);
+        if (c.message.empty()) {
+            EXPECT_TRUE(m_desktop.m_messageBoxes.empty()) << c.named.front();
+        } else {
+            ASSERT_EQ(m_desktop.m_messageBoxes.size(), 1u) << c.named.front();
+            EXPECT_EQ(m_desktop.m_messageBoxes[0].text, c.message);
+            EXPECT_EQ(m_desktop.m_messageBoxes[0].caption, "text 10012");
+        }
+        EXPECT_EQ(Source(), c.source) << c.named.front();
+    }
 }
 
 TEST_F(MainDlgCommandsTest, AReadOnlySourceFolderSendsTheProposalToTheDefaultFolder) {
@@ -404,6 +478,7 @@ TEST_F(MainDlgCommandsTest, ATypedDestinationStoresOnlyAnExistingDifferentFolder
 }
 
 TEST_F(MainDlgCommandsTest, TheOutputDialogTakesTheFolderAndTitleAndKeepsTheProfilesExtension) {
+    m_app.WriteLanguage({{10230, "taken: the next free one"}, {10231, "now .%s: %s"}});
     Start();
     ProfileBox()->setEditText("Zeta");
     SetOutput(Media("src/movie.mp4"));
@@ -417,17 +492,44 @@ TEST_F(MainDlgCommandsTest, TheOutputDialogTakesTheFolderAndTitleAndKeepsTheProf
     Click(CMainDlg::IDC_BROWSE_OUTPUT);
     EXPECT_EQ(Output(), Media("other/clip.mp4"));
     EXPECT_EQ(CAppConfig().GetLastDestDirectory(), Media("other"));
+    EXPECT_EQ(Status(), "now .mp4: clip.mp4");
 
     ASSERT_EQ(m_desktop.m_fileDialogs.size(), 3u);
     const CFakeDesktop::FileDialogShown& shown = m_desktop.m_fileDialogs[0];
     EXPECT_TRUE(shown.bSave);
     EXPECT_EQ(shown.title, "text 10003");
     EXPECT_EQ(shown.filter, "*.mp4|*.mp4|");
-    EXPECT_EQ(shown.folder, Media("out")); // the box holds a file, not a folder
+    EXPECT_EQ(shown.nameLabel, "taken: the next free one");
+    EXPECT_EQ(m_desktop.m_fileDialogs[2].folder, Media("src"));
+    EXPECT_EQ(m_desktop.m_fileDialogs[2].name, "movie.mp4");
 
     ProfileBox()->setEditText("Retired");
     Click(CMainDlg::IDC_BROWSE_OUTPUT);
     EXPECT_EQ(m_desktop.m_fileDialogs.back().filter, "*.|*.|");
+}
+
+// The dialog opens where the output box points, on its name; without a folder there, in the
+// default output folder.
+TEST_F(MainDlgCommandsTest, TheOutputDialogOpensOnTheOutputsFolderAndName) {
+    const struct {
+        std::string box;
+        std::string folder;
+        std::string name;
+    } cases[] = {
+        {Media("other/my clip.mp4"), Media("other"), "my clip.mp4"},
+        {Media("gone/clip.mp4"), Media("out"), "clip.mp4"},
+        {Media("other"), Media("other"), ""},
+        {"", Media("out"), ""},
+    };
+    Start();
+    ProfileBox()->setEditText("Zeta");
+    for (const auto& c : cases) {
+        SetOutput(c.box);
+        Click(CMainDlg::IDC_BROWSE_OUTPUT);
+        ASSERT_FALSE(m_desktop.m_fileDialogs.empty());
+        EXPECT_EQ(m_desktop.m_fileDialogs.back().folder, c.folder) << c.box;
+        EXPECT_EQ(m_desktop.m_fileDialogs.back().name, c.name) << c.box;
+    }
 }
 
 TEST_F(MainDlgCommandsTest, PickingAProfileStoresItOnlyWhenTheNameDiffers) {

@@ -2,6 +2,7 @@
 // states, the progress ticks, refusals, failures, the stop and closing during a run.
 #include "app_folder.h"
 #include "fake_desktop.h"
+#include "platform/simple_logger.h"
 #include "ui/main_dlg.h"
 
 #include <QApplication>
@@ -195,6 +196,25 @@ TEST_F(MainDlgConvertTest, AWholeRunFromTheWindow) {
     EXPECT_TRUE(std::filesystem::file_size(chosen) > 0);
     EXPECT_EQ(Output(), chosen);
     EXPECT_EQ(testsupport::ReadTextFile(proposed), "keep me");
+}
+
+// A run's last lines are in the log when the window shows its end, not only once the window
+// closes; and the next source's output goes beside it, not where this run's went.
+TEST_F(MainDlgConvertTest, AfterARunItsLogIsWrittenAndTheNextSourceGoesBesideItself) {
+    std::filesystem::create_directories(Media("elsewhere"));
+    StartWith(Media("clip.mkv"), kQuickProfile);
+    Edit(CMainDlg::IDC_OUTPUT_EDIT)->setText(QString::fromStdString(Media("elsewhere/out.mp4")));
+    Convert();
+    ASSERT_TRUE(TickUntil([] { return false; }));
+    ASSERT_EQ(Status(), Saved(Media("elsewhere/out.mp4")));
+    const std::string logged =
+        testsupport::ReadTextFile(CSimpleLogger::GetInstance()->GetLogFilePath());
+    EXPECT_NE(logged.find("] done: " + Media("elsewhere/out.mp4") + "\n"), std::string::npos)
+        << logged;
+
+    testsupport::WriteTextFile(Media("second.mkv"), "the window only checks the name");
+    m_pDlg->OnDropFiles({Media("second.mkv")});
+    EXPECT_EQ(Output(), Media("second.mp4"));
 }
 
 // The Auto quality box is offered for profiles with a crf, is remembered, and reaches the run:
