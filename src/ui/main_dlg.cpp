@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QShowEvent>
 
 #include <vector>
@@ -69,8 +70,10 @@ QFont ArialFont(int nPixelHeight) {
 } // namespace
 
 CMainDlg::CMainDlg(CDesktop& desktop, QWidget* pParent) : QDialog(pParent), m_desktop(desktop) {
+    // A window the user may make larger and maximise once the layout gives its size (the layout
+    // says which controls grow); the layout's size is the smallest.
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+                   Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setFont(QFont("MS Shell Dlg", 8));
     setWindowTitle("Brimvale");
     setWindowIcon(QIcon(":/brimvale.svg"));
@@ -298,9 +301,23 @@ void CMainDlg::ApplyWindowSize() {
     if (nWidth <= 0 || nHeight <= 0) {
         return;
     }
-    // The layout gives the outer size; the frame, once the platform knows it, comes off.
+    // The layout gives the outer size; the frame, once the platform knows it, comes off. The
+    // window starts at that size and is never made smaller.
     const QSize frame = frameGeometry().size() - size();
-    setFixedSize(QSize(nWidth, nHeight) - frame);
+    const QSize previous = m_layoutSize;
+    m_layoutSize = QSize(nWidth, nHeight) - frame;
+    setMinimumSize(m_layoutSize);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    if (!previous.isValid() || size() == previous) {
+        resize(m_layoutSize);
+    }
+}
+
+QSize CMainDlg::GetExtraSize() const {
+    if (!m_layoutSize.isValid()) {
+        return QSize(0, 0);
+    }
+    return (size() - m_layoutSize).expandedTo(QSize(0, 0));
 }
 
 void CMainDlg::PlaceControls() {
@@ -335,9 +352,31 @@ void CMainDlg::PlaceControl(int nControlId) {
         pControl->hide();
         return;
     }
-    pControl->setGeometry(pItem->m_nX, pItem->m_nY, pItem->m_nWidth, pItem->m_nHeight);
+    MoveToItem(pControl, *pItem);
     pControl->setVisible(true);
     pControl->update();
+}
+
+void CMainDlg::MoveToItem(QWidget* pControl, const CUiItemLayout& item) {
+    const QSize extra = GetExtraSize();
+    const CUiRect rect = item.PlaceIn(extra.width(), extra.height());
+    pControl->setGeometry(rect.m_nX, rect.m_nY, rect.m_nWidth, rect.m_nHeight);
+}
+
+void CMainDlg::resizeEvent(QResizeEvent* pEvent) {
+    QDialog::resizeEvent(pEvent);
+    if (m_pLayout == nullptr) {
+        return;
+    }
+    // Every control the layout shows follows the window's size as its item says.
+    for (QWidget* pControl : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        bool bIsId = false;
+        const int nId = pControl->objectName().toInt(&bIsId);
+        const CUiItemLayout* pItem = bIsId ? m_pLayout->FindItem(kDialogName, nId) : nullptr;
+        if (pItem != nullptr && pItem->m_bVisible) {
+            MoveToItem(pControl, *pItem);
+        }
+    }
 }
 
 void CMainDlg::PlaceAlignedStatic(int nControlId) {

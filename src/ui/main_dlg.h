@@ -39,7 +39,9 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class QResizeEvent;
 class QShowEvent;
+class CUiItemLayout;
 
 class CMainDlg : public QDialog {
     Q_OBJECT
@@ -179,6 +181,7 @@ protected:
     void keyPressEvent(QKeyEvent* pEvent) override;
     void contextMenuEvent(QContextMenuEvent* pEvent) override;
     void showEvent(QShowEvent* pEvent) override;
+    void resizeEvent(QResizeEvent* pEvent) override;
     void dragEnterEvent(QDragEnterEvent* pEvent) override;
     void dropEvent(QDropEvent* pEvent) override;
 
@@ -295,8 +298,12 @@ private:
     void InitHomeLink();
     void ShowSearchExample();
     void ApplyWindowSize();
+    // How much larger than the layout's size the window is now; nothing is ever less.
+    QSize GetExtraSize() const;
     void PlaceControls();
     void PlaceControl(int nControlId);
+    // Moves the control to its item's place at the window's present size.
+    void MoveToItem(QWidget* pControl, const CUiItemLayout& item);
     void PlaceAlignedStatic(int nControlId);
     void FillProfileBox();
     void InitAccessoryList();
@@ -370,4 +377,6 @@ private:
     QTimer m_captureTimer;
     bool m_bInitialized = false;
     bool m_bShown = false;
+    QSize m_layoutSize; // the layout's size of the client area, the window's smallest; invalid
+                        // when the layout gives none
 };

@@ -13,6 +13,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -221,13 +222,19 @@ TEST(ShippedLayoutTest, EveryControlIsShownInsideTheWindowWithoutOverlap) {
     // The window gives the fourth top button no caption, so the layout leaves it out.
     EXPECT_EQ(layout.FindItem("main", 1026), nullptr);
 
-    for (size_t i = 0; i < shown.size(); ++i) {
-        for (size_t j = i + 1; j < shown.size(); ++j) {
-            const Rect& a = shown[i];
-            const Rect& b = shown[j];
-            const bool apart = a.x + a.width <= b.x || b.x + b.width <= a.x ||
-                               a.y + a.height <= b.y || b.y + b.height <= a.y;
-            EXPECT_TRUE(apart) << a.id << " overlaps " << b.id;
+    // At the starting size and in a larger window, whose extra room the growing items take.
+    for (const auto& [nWider, nHigher] : {std::pair{0, 0}, {400, 300}, {1, 0}, {0, 1}}) {
+        for (size_t i = 0; i < shown.size(); ++i) {
+            for (size_t j = i + 1; j < shown.size(); ++j) {
+                const CUiRect a = layout.FindItem("main", shown[i].id)->PlaceIn(nWider, nHigher);
+                const CUiRect b = layout.FindItem("main", shown[j].id)->PlaceIn(nWider, nHigher);
+                const bool apart = a.m_nX + a.m_nWidth <= b.m_nX || b.m_nX + b.m_nWidth <= a.m_nX ||
+                                   a.m_nY + a.m_nHeight <= b.m_nY || b.m_nY + b.m_nHeight <= a.m_nY;
+                EXPECT_TRUE(apart) << shown[i].id << " overlaps " << shown[j].id << " " << nWider
+                                   << " and " << nHigher << " pixels larger";
+                EXPECT_LE(a.m_nX + a.m_nWidth, width + nWider) << shown[i].id;
+                EXPECT_LE(a.m_nY + a.m_nHeight, clientHeight + nHigher) << shown[i].id;
+            }
         }
     }
     // Sizes that the default font needs: labels 24, edits 26, buttons 30 pixels high.
