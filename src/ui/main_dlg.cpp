@@ -27,6 +27,8 @@
 #include <QResizeEvent>
 #include <QShowEvent>
 
+#include <algorithm>
+#include <cctype>
 #include <vector>
 
 namespace {
@@ -213,6 +215,14 @@ std::string CMainDlg::LangText(int nTextId) const {
     return m_pLangPack->GetValueString(nTextId);
 }
 
+std::string CMainDlg::CatalogueText(const std::string& text) const {
+    const bool bTextId =
+        !text.empty() &&
+        std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
+    const std::string translated = bTextId ? LangText(CStringUtil::ToInt(text, 0)) : "";
+    return translated.empty() ? text : translated;
+}
+
 void CMainDlg::SetStatusText(const std::string& text) {
     m_pStatus->setText(QString::fromStdString(text));
 }
@@ -288,11 +298,12 @@ void CMainDlg::InitHomeLink() {
     m_pHomeLink->setPalette(blue);
     m_pHomeLink->setAutoFillBackground(false);
     m_pHomeLink->setCursor(Qt::PointingHandCursor);
-    m_pHomeLink->setText(QString::fromStdString(m_pProductConfig->GetHomeArchor()));
+    m_pHomeLink->setText(QString::fromStdString(CatalogueText(m_pProductConfig->GetHomeArchor())));
 }
 
 void CMainDlg::ShowSearchExample() {
-    m_pSearchEdit->setText(QString::fromStdString(m_pProductConfig->GetSearchEditExample()));
+    m_pSearchEdit->setText(
+        QString::fromStdString(CatalogueText(m_pProductConfig->GetSearchEditExample())));
 }
 
 void CMainDlg::ApplyWindowSize() {
@@ -407,8 +418,14 @@ void CMainDlg::FillProfileBox() {
     }
     // Filling the box is no choice of the user's: no item is selected and no change reported.
     const QSignalBlocker blocker(m_pProfileCombo);
+    // Each entry's tooltip is its description in the user's language.
     for (const auto& title : titles) {
         m_pProfileCombo->addItem(QString::fromStdString(title));
+        const CProfileItem* pProfile = m_pProductConfig->GetProfile(title);
+        m_pProfileCombo->setItemData(
+            m_pProfileCombo->count() - 1,
+            QString::fromStdString(pProfile->GetDescription(m_pLangPack->GetLanguage())),
+            Qt::ToolTipRole);
     }
     m_pProfileCombo->model()->sort(0);
     m_pProfileCombo->setCurrentIndex(-1);
@@ -419,7 +436,7 @@ void CMainDlg::InitAccessoryList() {
     m_pAccessoryList->SetListMode();
     for (const CAccessoryItem& link : m_pProductConfig->GetAccessories()) {
         m_pAccessoryList->AddLink(
-            std::make_unique<CLinkItem>(link.m_index, link.m_archor, link.m_url));
+            std::make_unique<CLinkItem>(link.m_index, CatalogueText(link.m_archor), link.m_url));
     }
     m_pAccessoryList->InitLinkStyle();
 }
@@ -499,7 +516,7 @@ void CMainDlg::OnCaptureTick() {
 
 void CMainDlg::OnSysCommand(int nCommandId) {
     if ((nCommandId & ~0xF) == ID_SYS_ABOUT) {
-        CAboutDlg about(this);
+        CAboutDlg about(*m_pLangPack, this);
         about.exec();
     }
 }
@@ -525,7 +542,8 @@ void CMainDlg::keyPressEvent(QKeyEvent* pEvent) {
 
 void CMainDlg::contextMenuEvent(QContextMenuEvent* pEvent) {
     QMenu menu(this);
-    menu.addAction("&About Brimvale...", this, [this] { OnSysCommand(ID_SYS_ABOUT); });
+    menu.addAction(QString::fromStdString(LangText(CAboutDlg::IDS_ABOUT_MENU_ENTRY)), this,
+                   [this] { OnSysCommand(ID_SYS_ABOUT); });
     menu.exec(pEvent->globalPos());
 }
 

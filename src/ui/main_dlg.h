@@ -290,6 +290,8 @@ private:
         IDS_REFUSED_NO_AUDIO_TRACK = 10127,
         IDS_REFUSED_NO_SUBTITLE_TRACK = 10128,
         IDS_REASON_OUTPUT_TRACK_MISSING = 10129,
+        IDS_TRACK_KIND_AUDIO = 10197,
+        IDS_TRACK_KIND_SUBTITLE = 10198,
     };
 
     void CreateControls();
@@ -311,6 +313,10 @@ private:
     void OnCaptureTick();
     void OnDestroy();
     std::string LangText(int nTextId) const;
+    // A text of the product configuration as the user reads it: one written as a number is the
+    // language text of that id (the catalogue names the file filters, the search example and
+    // the links so); any other, or an id the pack lacks, stays as written.
+    std::string CatalogueText(const std::string& text) const;
     // A question in the message dialog with two buttons, after the reason's text when one is
     // given; its result code (2: the second).
     int AskWithMessageDlg(int nTitleId, int nMessageId, int nSecondId, int nThirdId,

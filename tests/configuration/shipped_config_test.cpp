@@ -78,6 +78,10 @@ TEST(ShippedCatalogueTest, DecodesWithUniqueTitlesAndUsableProfiles) {
         EXPECT_FALSE(config.GetProfileParameter("format", title).empty()) << title;
         EXPECT_TRUE(types.count(profile->m_type)) << title;
         EXPECT_TRUE(profile->m_show) << title;
+        // Its tooltip in the window, in either language.
+        EXPECT_FALSE(profile->m_description.empty()) << title;
+        EXPECT_FALSE(profile->GetDescription("de").empty()) << title;
+        EXPECT_NE(profile->GetDescription("de"), profile->m_description) << title;
     }
 }
 
@@ -118,9 +122,19 @@ TEST(ShippedCatalogueTest, ProductValuesAreComplete) {
         EXPECT_EQ(button->m_nameId, 10039 + index);
         EXPECT_TRUE(CStringUtil::IsStartWith(button->m_url, "https://", true)) << index;
     }
+    // The texts a user reads are the language packs' ids: the filter names, the search example
+    // and the link texts.
+    const auto german = ReadLanguagePack("de");
+    const auto isGermanText = [&german](const std::string& text) {
+        return german.count(CStringUtil::ToInt(text, 0)) != 0;
+    };
+    for (size_t i = 0; i + 1 < pieces.size(); i += 2) {
+        EXPECT_TRUE(isGermanText(pieces[i])) << pieces[i];
+    }
+    EXPECT_TRUE(isGermanText(config.GetSearchEditExample()));
     ASSERT_GE(config.GetAccessories().size(), 5U);
     for (const auto& link : config.GetAccessories()) {
-        EXPECT_FALSE(link.m_archor.empty());
+        EXPECT_TRUE(isGermanText(link.m_archor)) << link.m_archor;
         EXPECT_TRUE(CStringUtil::IsStartWith(link.m_url, "https://", true)) << link.m_url;
     }
 }
@@ -157,6 +171,10 @@ TEST(ShippedLanguagePackTest, BothPacksHaveEveryTextTheWindowUses) {
     for (int id = 10110; id <= 10116; ++id) {
         used.push_back(id);
     }
+    // The About box, the file dialogs' filters, the catalogue's texts and the track kinds.
+    for (int id = 10180; id <= 10198; ++id) {
+        used.push_back(id);
+    }
     const std::map<int, std::string> formats = {
         {10025, "d"},  {10034, "s"},  {10037, "ds"}, {10045, "ss"},  {10046, "ss"},   {10054, "s"},
         {10056, "s"},  {10057, "s"},  {10060, "ds"}, {10064, "ssd"}, {10065, "ssds"}, {10066, "ds"},
@@ -166,7 +184,7 @@ TEST(ShippedLanguagePackTest, BothPacksHaveEveryTextTheWindowUses) {
         {10098, "ss"}, {10099, "ss"}, {10100, "s"},  {10101, "s"},   {10102, "s"},    {10103, "s"},
         {10104, "s"},  {10105, "s"},  {10106, "s"},  {10107, "s"},   {10108, "ss"},   {10122, "ss"},
         {10126, "s"},  {10127, "ss"}, {10128, "ss"}, {10129, "sss"}, {10113, "ss"},   {10114, "ss"},
-        {10115, "s"},  {10116, "s"}};
+        {10115, "s"},  {10116, "s"},  {10182, "s"}};
     for (const auto* pack : {&english, &german}) {
         for (const int id : used) {
             ASSERT_TRUE(pack->count(id)) << id;
