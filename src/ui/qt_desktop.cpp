@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QMessageBox>
+#include <QScreen>
 #include <QSpacerItem>
 #include <QStringList>
 #include <QUrl>
@@ -15,6 +16,19 @@
 #include <vector>
 
 namespace {
+
+// Qt's own file dialog starts small enough that a long name or a deep folder does not show; it
+// starts at least this large, as far as the screen allows.
+constexpr int kFileDialogWidth = 900;
+constexpr int kFileDialogHeight = 600;
+
+void GiveRoom(QFileDialog& dialog) {
+    QSize room(kFileDialogWidth, kFileDialogHeight);
+    if (const QScreen* pScreen = dialog.screen()) {
+        room = room.boundedTo(pScreen->availableGeometry().size());
+    }
+    dialog.resize(dialog.sizeHint().expandedTo(room));
+}
 
 std::string RunFileDialog(QFileDialog& dialog) {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
@@ -49,6 +63,7 @@ std::vector<std::string> CQtDesktop::GetOpenFileNames(QWidget* pOwner, const std
                        ToQtFilter(filter));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(bMultiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    GiveRoom(dialog);
     std::vector<std::string> chosen;
     if (dialog.exec() == QDialog::Accepted) {
         for (const QString& file : dialog.selectedFiles()) {
@@ -64,6 +79,7 @@ std::string CQtDesktop::GetSaveFileName(QWidget* pOwner, const std::string& titl
                        ToQtFilter(filter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
+    GiveRoom(dialog);
     return RunFileDialog(dialog);
 }
 
