@@ -4,8 +4,8 @@
 #include "configuration/product_config.h"
 #include "engine/time_left_estimator.h"
 #include "platform/file_util.h"
-#include "platform/string_util.h"
 #include "ui/desktop.h"
+#include "ui/locale_number.h"
 #include "ui/main_dlg.h"
 #include "ui/text_format.h"
 
@@ -192,8 +192,8 @@ void CMainDlg::ShowFinished(const CQueueItem& item) {
     }
     if (outcome.m_dSourceEnd > 0.0) {
         SetStatusText(CTextFormat::Fill(LangText(IDS_FINISHED_SHORT_SOURCE), std::nullopt,
-                                        {CStringUtil::FormatFixed(outcome.m_dSourceEnd, 1),
-                                         CStringUtil::FormatFixed(outcome.m_dSourceLength, 1)}));
+                                        {CLocaleNumber::Format(outcome.m_dSourceEnd, 1),
+                                         CLocaleNumber::Format(outcome.m_dSourceLength, 1)}));
     } else if (outcome.m_nChosenCrf >= 0) {
         SetStatusText(CTextFormat::Fill(LangText(IDS_FINISHED_AUTO_QUALITY), std::nullopt,
                                         std::to_string(outcome.m_nChosenCrf)));
@@ -371,8 +371,29 @@ std::string CMainDlg::ReasonText(const CRunReason& reason) const {
     case REASON_OTHER:
         break;
     }
-    // The values (a folder, a signal, ffmpeg's own line) stay as they are.
-    return CTextFormat::Fill(LangText(nTextId), std::nullopt, reason.m_values);
+    // Counts of bytes and tracks in the user's way of writing numbers, a track's kind in the
+    // user's words; the other values (a folder, a signal, ffmpeg's own line) stay as they are.
+    std::vector<std::string> values = reason.m_values;
+    switch (reason.m_code) {
+    case REASON_OUTPUT_NAME_TOO_LONG:
+    case REASON_OUTPUT_INCOMPLETE:
+    case REASON_FILE_SIZE_LIMIT:
+    case REASON_OUTPUT_TRACK_MISSING:
+        for (size_t i = 0; i < values.size() && i < 2; ++i) {
+            values[i] = CLocaleNumber::FormatWhole(values[i]);
+        }
+        break;
+    default:
+        break;
+    }
+    if (reason.m_code == REASON_OUTPUT_TRACK_MISSING && values.size() > 2) {
+        if (values[2] == "audio") {
+            values[2] = LangText(IDS_TRACK_KIND_AUDIO);
+        } else if (values[2] == "subtitle") {
+            values[2] = LangText(IDS_TRACK_KIND_SUBTITLE);
+        }
+    }
+    return CTextFormat::Fill(LangText(nTextId), std::nullopt, values);
 }
 
 void CMainDlg::reject() {
