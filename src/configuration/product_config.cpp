@@ -139,6 +139,14 @@ void CProductConfig::AddProfile(const CXmlDocument& xml, CXmlNode item) {
     profile.m_index = CStringUtil::ToInt(xml.GetAttribute(item, "index"), 0);
     profile.m_metadata = xml.GetAttribute(item, "metadata");
     profile.m_description = xml.GetAttribute(item, "description");
+    const std::string translated = "description-";
+    for (const std::string& attribute : xml.GetAttributeNames(item)) {
+        if (attribute.size() > translated.size() &&
+            attribute.compare(0, translated.size(), translated) == 0) {
+            profile.m_translatedDescriptions[attribute.substr(translated.size())] =
+                xml.GetAttribute(item, attribute);
+        }
+    }
     std::tie(profile.m_type, profile.m_typeCode) =
         NormaliseProfileType(xml.GetAttribute(item, "type"));
     profile.m_show = CStringUtil::ToBOOL(xml.GetAttribute(item, "show"), true);

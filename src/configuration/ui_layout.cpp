@@ -40,6 +40,7 @@ CUiItemLayout ReadItem(const CXmlDocument& xml, CXmlNode node) {
     item.m_bAutoWrapped = ReadBool(xml, node, "auto-wrapped");
     item.m_bVisible = ReadBool(xml, node, "visible");
     item.m_nAlign = CUiItemLayout::ParseAlign(xml.GetAttribute(node, "align"));
+    item.ParseGrowth(xml.GetAttribute(node, "grow"), xml.GetAttribute(node, "anchor"));
     return item;
 }
 

@@ -136,6 +136,17 @@ std::string CXmlDocument::GetAttribute(CXmlNode node, const std::string& name) c
     return xmlNode.attribute(name.c_str()).value();
 }
 
+std::vector<std::string> CXmlDocument::GetAttributeNames(CXmlNode node) const {
+    const pugi::xml_node xmlNode(node.m_pNode);
+    std::vector<std::string> names;
+    if (xmlNode.type() == pugi::node_element) {
+        for (const pugi::xml_attribute attribute : xmlNode.attributes()) {
+            names.emplace_back(attribute.name());
+        }
+    }
+    return names;
+}
+
 CXmlNode CXmlDocument::FindChild(CXmlNode parent, const std::string& name, NameMatch match) const {
     // GetFirstChild of none is the document element, which is no child of anything.
     if (parent.IsNone()) {

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace pugi {
 struct xml_node_struct;
@@ -53,6 +54,8 @@ public:
     std::string GetNodeName(CXmlNode node) const;
     // The attribute's value, its name matched exactly; empty text when absent or not an element.
     std::string GetAttribute(CXmlNode node, const std::string& name) const;
+    // The names of the element's attributes, in document order; none when not an element.
+    std::vector<std::string> GetAttributeNames(CXmlNode node) const;
 
     // How a node's name (GetNodeName) is compared with the one asked for.
     enum class NameMatch { Exact, IgnoreCase };

@@ -170,6 +170,26 @@ const std::pair<int, const char*> kBuiltInTexts[] = {
     {10042, "Codecs"},
     {10043, "Filters"},
     {10044, "FFmpeg wiki"},
+    // About box, file dialog filters, catalogue texts, track kinds
+    {10180, "About Brimvale"},
+    {10181, "&About Brimvale..."},
+    {10182, "Brimvale Version %s"},
+    {10183, "A desktop video converter."},
+    {10184, "OK"},
+    {10185, "Video and audio files"},
+    {10186, "Video files"},
+    {10187, "Audio files"},
+    {10188, "All files"},
+    {10189, "convert mkv to mp4"},
+    {10190, "H.264 encoding guide"},
+    {10191, "H.265 encoding guide"},
+    {10192, "VP9 encoding guide"},
+    {10193, "AAC encoding guide"},
+    {10194, "MP3 encoding guide"},
+    {10195, "High quality audio"},
+    {10196, "FFmpeg documentation"},
+    {10197, "audio"},
+    {10198, "subtitle"},
 };
 
 // Written out at once: a window ended by a signal never writes what the log still buffers.

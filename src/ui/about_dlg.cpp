@@ -1,7 +1,9 @@
 #include "ui/about_dlg.h"
 
+#include "platform/language_pack.h"
 #include "platform/product_version.h"
 #include "ui/dialog_units.h"
+#include "ui/text_format.h"
 
 #include <QHBoxLayout>
 #include <QIcon>
@@ -19,11 +21,14 @@ QLabel* MakeText(const QString& text, QWidget* pParent) {
 
 } // namespace
 
-CAboutDlg::CAboutDlg(QWidget* pParent) : QDialog(pParent) {
+CAboutDlg::CAboutDlg(const CLanguagePack& pack, QWidget* pParent) : QDialog(pParent) {
+    const auto text = [&pack](int nTextId) {
+        return QString::fromStdString(pack.GetValueString(nTextId));
+    };
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     setFont(QFont("MS Shell Dlg", 8));
-    setWindowTitle("About Brimvale");
+    setWindowTitle(text(IDS_ABOUT_TITLE));
 
     QLabel* pIcon = new QLabel(this);
     const QIcon icon = pParent != nullptr ? pParent->windowIcon() : QIcon();
@@ -31,10 +36,13 @@ CAboutDlg::CAboutDlg(QWidget* pParent) : QDialog(pParent) {
         pIcon->setPixmap(icon.pixmap(32, 32));
     }
     QVBoxLayout* pTexts = new QVBoxLayout;
-    pTexts->addWidget(MakeText(QString("Brimvale Version ") + CProductVersion::GetVersion(), this));
-    pTexts->addWidget(MakeText("A desktop video converter.", this));
+    pTexts->addWidget(MakeText(QString::fromStdString(CTextFormat::Fill(
+                                   pack.GetValueString(IDS_ABOUT_VERSION), std::nullopt,
+                                   std::string(CProductVersion::GetVersion()))),
+                               this));
+    pTexts->addWidget(MakeText(text(IDS_ABOUT_LINE), this));
 
-    QPushButton* pOk = new QPushButton("OK", this);
+    QPushButton* pOk = new QPushButton(text(IDS_ABOUT_OK), this);
     pOk->setObjectName("1");
     pOk->setDefault(true);
     connect(pOk, &QPushButton::clicked, this, &QDialog::accept);

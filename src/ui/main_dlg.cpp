@@ -25,9 +25,12 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QShortcut>
 #include <QShowEvent>
 
+#include <algorithm>
+#include <cctype>
 #include <vector>
 
 namespace {
@@ -79,8 +82,10 @@ QFont ArialFont(int nPixelHeight) {
 } // namespace
 
 CMainDlg::CMainDlg(CDesktop& desktop, QWidget* pParent) : QDialog(pParent), m_desktop(desktop) {
+    // A window the user may make larger and maximise once the layout gives its size (the layout
+    // says which controls grow); the layout's size is the smallest.
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+                   Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setFont(QFont("MS Shell Dlg", 8));
     setWindowTitle("Brimvale");
     setWindowIcon(QIcon(":/brimvale.svg"));
@@ -254,6 +259,14 @@ std::string CMainDlg::LangText(int nTextId) const {
     return m_pLangPack->GetValueString(nTextId);
 }
 
+std::string CMainDlg::CatalogueText(const std::string& text) const {
+    const bool bTextId =
+        !text.empty() &&
+        std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
+    const std::string translated = bTextId ? LangText(CStringUtil::ToInt(text, 0)) : "";
+    return translated.empty() ? text : translated;
+}
+
 void CMainDlg::SetStatusText(const std::string& text) {
     SetLabelText(m_pStatus, text);
 }
@@ -336,13 +349,14 @@ void CMainDlg::InitHomeLink() {
     m_pHomeLink->setPalette(blue);
     m_pHomeLink->setAutoFillBackground(false);
     m_pHomeLink->setCursor(Qt::PointingHandCursor);
-    m_pHomeLink->setText(QString::fromStdString(m_pProductConfig->GetHomeArchor()));
+    m_pHomeLink->setText(QString::fromStdString(CatalogueText(m_pProductConfig->GetHomeArchor())));
     // Tab stops at the link only when there is one to follow.
     m_pHomeLink->setFocusPolicy(m_pHomeLink->text().isEmpty() ? Qt::NoFocus : Qt::StrongFocus);
 }
 
 void CMainDlg::ShowSearchExample() {
-    m_pSearchEdit->setText(QString::fromStdString(m_pProductConfig->GetSearchEditExample()));
+    m_pSearchEdit->setText(
+        QString::fromStdString(CatalogueText(m_pProductConfig->GetSearchEditExample())));
 }
 
 void CMainDlg::ApplyWindowSize() {
@@ -351,9 +365,23 @@ void CMainDlg::ApplyWindowSize() {
     if (nWidth <= 0 || nHeight <= 0) {
         return;
     }
-    // The layout gives the outer size; the frame, once the platform knows it, comes off.
+    // The layout gives the outer size; the frame, once the platform knows it, comes off. The
+    // window starts at that size and is never made smaller.
     const QSize frame = frameGeometry().size() - size();
-    setFixedSize(QSize(nWidth, nHeight) - frame);
+    const QSize previous = m_layoutSize;
+    m_layoutSize = QSize(nWidth, nHeight) - frame;
+    setMinimumSize(m_layoutSize);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    if (!previous.isValid() || size() == previous) {
+        resize(m_layoutSize);
+    }
+}
+
+QSize CMainDlg::GetExtraSize() const {
+    if (!m_layoutSize.isValid()) {
+        return QSize(0, 0);
+    }
+    return (size() - m_layoutSize).expandedTo(QSize(0, 0));
 }
 
 void CMainDlg::PlaceControls() {
@@ -396,10 +424,31 @@ void CMainDlg::PlaceControl(int nControlId) {
         pControl->hide();
         return;
     }
-    const CUiItemLayout* pItem = m_pLayout->FindItem(kDialogName, nControlId);
-    pControl->setGeometry(pItem->m_nX, pItem->m_nY, pItem->m_nWidth, pItem->m_nHeight);
+    MoveToItem(pControl, *m_pLayout->FindItem(kDialogName, nControlId));
     pControl->setVisible(true);
     pControl->update();
+}
+
+void CMainDlg::MoveToItem(QWidget* pControl, const CUiItemLayout& item) {
+    const QSize extra = GetExtraSize();
+    const CUiRect rect = item.PlaceIn(extra.width(), extra.height());
+    pControl->setGeometry(rect.m_nX, rect.m_nY, rect.m_nWidth, rect.m_nHeight);
+}
+
+void CMainDlg::resizeEvent(QResizeEvent* pEvent) {
+    QDialog::resizeEvent(pEvent);
+    if (m_pLayout == nullptr) {
+        return;
+    }
+    // Every control the layout shows follows the window's size as its item says.
+    for (QWidget* pControl : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        bool bIsId = false;
+        const int nId = pControl->objectName().toInt(&bIsId);
+        const CUiItemLayout* pItem = bIsId ? m_pLayout->FindItem(kDialogName, nId) : nullptr;
+        if (pItem != nullptr && pItem->m_bVisible) {
+            MoveToItem(pControl, *pItem);
+        }
+    }
 }
 
 void CMainDlg::PlaceAlignedStatic(int nControlId) {
@@ -430,8 +479,14 @@ void CMainDlg::FillProfileBox() {
     }
     // Filling the box is no choice of the user's: no item is selected and no change reported.
     const QSignalBlocker blocker(m_pProfileCombo);
+    // Each entry's tooltip is its description in the user's language.
     for (const auto& title : titles) {
         m_pProfileCombo->addItem(QString::fromStdString(title));
+        const CProfileItem* pProfile = m_pProductConfig->GetProfile(title);
+        m_pProfileCombo->setItemData(
+            m_pProfileCombo->count() - 1,
+            QString::fromStdString(pProfile->GetDescription(m_pLangPack->GetLanguage())),
+            Qt::ToolTipRole);
     }
     m_pProfileCombo->model()->sort(0);
     m_pProfileCombo->setCurrentIndex(-1);
@@ -442,7 +497,7 @@ void CMainDlg::InitAccessoryList() {
     m_pAccessoryList->SetListMode();
     for (const CAccessoryItem& link : m_pProductConfig->GetAccessories()) {
         m_pAccessoryList->AddLink(
-            std::make_unique<CLinkItem>(link.m_index, link.m_archor, link.m_url));
+            std::make_unique<CLinkItem>(link.m_index, CatalogueText(link.m_archor), link.m_url));
     }
     m_pAccessoryList->InitLinkStyle();
 }
@@ -522,7 +577,7 @@ void CMainDlg::OnCaptureTick() {
 
 void CMainDlg::OnSysCommand(int nCommandId) {
     if ((nCommandId & ~0xF) == ID_SYS_ABOUT) {
-        CAboutDlg about(this);
+        CAboutDlg about(*m_pLangPack, this);
         about.exec();
     }
 }
@@ -552,7 +607,8 @@ void CMainDlg::keyPressEvent(QKeyEvent* pEvent) {
 
 void CMainDlg::contextMenuEvent(QContextMenuEvent* pEvent) {
     QMenu menu(this);
-    menu.addAction("&About Brimvale...", this, [this] { OnSysCommand(ID_SYS_ABOUT); });
+    menu.addAction(QString::fromStdString(LangText(CAboutDlg::IDS_ABOUT_MENU_ENTRY)), this,
+                   [this] { OnSysCommand(ID_SYS_ABOUT); });
     menu.exec(pEvent->globalPos());
 }
 

@@ -41,7 +41,9 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class QResizeEvent;
 class QShowEvent;
+class CUiItemLayout;
 
 class CMainDlg : public QDialog {
     Q_OBJECT
@@ -212,6 +214,7 @@ protected:
     void keyPressEvent(QKeyEvent* pEvent) override;
     void contextMenuEvent(QContextMenuEvent* pEvent) override;
     void showEvent(QShowEvent* pEvent) override;
+    void resizeEvent(QResizeEvent* pEvent) override;
     void dragEnterEvent(QDragEnterEvent* pEvent) override;
     void dropEvent(QDropEvent* pEvent) override;
 
@@ -334,6 +337,8 @@ private:
         IDS_OUTPUT_EXTENSION_CHANGED = 10231,
         IDS_NO_SUCH_FILE = 10232,
         IDS_NO_SUCH_FILES = 10233,
+        IDS_TRACK_KIND_AUDIO = 10197,
+        IDS_TRACK_KIND_SUBTITLE = 10198,
     };
 
     void CreateControls();
@@ -343,10 +348,14 @@ private:
     void InitHomeLink();
     void ShowSearchExample();
     void ApplyWindowSize();
+    // How much larger than the layout's size the window is now; nothing is ever less.
+    QSize GetExtraSize() const;
     void PlaceControls();
     // The layout lists the control as shown.
     bool IsPlaced(int nControlId) const;
     void PlaceControl(int nControlId);
+    // Moves the control to its item's place at the window's present size.
+    void MoveToItem(QWidget* pControl, const CUiItemLayout& item);
     void PlaceAlignedStatic(int nControlId);
     void FillProfileBox();
     void InitAccessoryList();
@@ -354,6 +363,10 @@ private:
     void OnCaptureTick();
     void OnDestroy();
     std::string LangText(int nTextId) const;
+    // A text of the product configuration as the user reads it: one written as a number is the
+    // language text of that id (the catalogue names the file filters, the search example and
+    // the links so); any other, or an id the pack lacks, stays as written.
+    std::string CatalogueText(const std::string& text) const;
     // A question in the message dialog with two buttons, after the reason's text when one is
     // given; its result code (2: the second).
     int AskWithMessageDlg(int nTitleId, int nMessageId, int nSecondId, int nThirdId,
@@ -445,4 +458,6 @@ private:
     std::unique_ptr<CStopSignalNotifier> m_pStopSignals;
     bool m_bInitialized = false;
     bool m_bShown = false;
+    QSize m_layoutSize; // the layout's size of the client area, the window's smallest; invalid
+                        // when the layout gives none
 };

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <iterator>
 
 namespace {
@@ -41,8 +42,10 @@ std::string CaseBlindPattern(const std::string& pattern) {
     return blind;
 }
 
-// The catalogue's "label|*.mp4;*.MP4|..." with each group's patterns case-blind, each once.
-std::string CaseBlindFilter(const std::string& filter) {
+// The catalogue's "label|*.mp4;*.MP4|..." with each label as the user reads it and each group's
+// patterns case-blind, each once.
+std::string DialogFilter(const std::string& filter,
+                         const std::function<std::string(const std::string&)>& label) {
     std::vector<std::string> pieces;
     CStringUtil::Split(filter, "|", pieces, 0, "");
     std::string blind;
@@ -51,7 +54,7 @@ std::string CaseBlindFilter(const std::string& filter) {
             blind += "|";
         }
         if (i % 2 == 0) {
-            blind += pieces[i];
+            blind += pieces[i].empty() ? "" : label(pieces[i]);
             continue;
         }
         std::vector<std::string> patterns;
@@ -75,9 +78,11 @@ void CMainDlg::OnBrowseSource() {
     if (folder.empty() || !CFileUtil::GetIsDirectoryExist(folder)) {
         folder = m_pProductConfig->GetDefaultInputPath();
     }
-    const std::vector<std::string> paths =
-        ShowOpenFileDialog(CTextFormat::WithoutMnemonic(LangText(IDS_SOURCE_LABEL)), folder,
-                           CaseBlindFilter(m_pProductConfig->GetExtensionFilter()), true);
+    const std::string filter =
+        DialogFilter(m_pProductConfig->GetExtensionFilter(),
+                     [this](const std::string& label) { return CatalogueText(label); });
+    const std::vector<std::string> paths = ShowOpenFileDialog(
+        CTextFormat::WithoutMnemonic(LangText(IDS_SOURCE_LABEL)), folder, filter, true);
     if (paths.size() > 1 && OfferQueue(paths)) {
         return;
     }

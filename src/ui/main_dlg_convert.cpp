@@ -7,6 +7,7 @@
 #include "platform/file_util.h"
 #include "platform/simple_logger.h"
 #include "ui/desktop.h"
+#include "ui/locale_number.h"
 #include "ui/main_dlg.h"
 #include "ui/stop_signal_notifier.h"
 #include "ui/text_format.h"
@@ -368,8 +369,29 @@ std::string CMainDlg::ReasonText(const CRunReason& reason) const {
     case REASON_OTHER:
         break;
     }
-    // The values (a folder, a signal, ffmpeg's own line) stay as they are.
-    return CTextFormat::Fill(LangText(nTextId), std::nullopt, reason.m_values);
+    // Counts of bytes and tracks in the user's way of writing numbers, a track's kind in the
+    // user's words; the other values (a folder, a signal, ffmpeg's own line) stay as they are.
+    std::vector<std::string> values = reason.m_values;
+    switch (reason.m_code) {
+    case REASON_OUTPUT_NAME_TOO_LONG:
+    case REASON_OUTPUT_INCOMPLETE:
+    case REASON_FILE_SIZE_LIMIT:
+    case REASON_OUTPUT_TRACK_MISSING:
+        for (size_t i = 0; i < values.size() && i < 2; ++i) {
+            values[i] = CLocaleNumber::FormatWhole(values[i]);
+        }
+        break;
+    default:
+        break;
+    }
+    if (reason.m_code == REASON_OUTPUT_TRACK_MISSING && values.size() > 2) {
+        if (values[2] == "audio") {
+            values[2] = LangText(IDS_TRACK_KIND_AUDIO);
+        } else if (values[2] == "subtitle") {
+            values[2] = LangText(IDS_TRACK_KIND_SUBTITLE);
+        }
+    }
+    return CTextFormat::Fill(LangText(nTextId), std::nullopt, values);
 }
 
 void CMainDlg::ShowTitlePercent(std::optional<int> percent) {

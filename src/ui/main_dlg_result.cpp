@@ -3,8 +3,8 @@
 // buttons open its folder and play it. The path is the run's own report; the window works out
 // nothing of it again.
 #include "platform/file_util.h"
-#include "platform/string_util.h"
 #include "ui/desktop.h"
+#include "ui/locale_number.h"
 #include "ui/main_dlg.h"
 #include "ui/text_format.h"
 
@@ -34,8 +34,8 @@ void CMainDlg::ShowFinished(const CQueueItem& item) {
     std::string status = SavedText(item);
     if (outcome.m_dSourceEnd > 0.0) {
         status += " " + CTextFormat::Fill(LangText(IDS_FINISHED_SHORT_SOURCE), std::nullopt,
-                                          {CStringUtil::FormatFixed(outcome.m_dSourceEnd, 1),
-                                           CStringUtil::FormatFixed(outcome.m_dSourceLength, 1)});
+                                          {CLocaleNumber::Format(outcome.m_dSourceEnd, 1),
+                                           CLocaleNumber::Format(outcome.m_dSourceLength, 1)});
     } else if (outcome.m_nChosenCrf >= 0) {
         status += " " + CTextFormat::Fill(LangText(IDS_FINISHED_AUTO_QUALITY), std::nullopt,
                                           std::to_string(outcome.m_nChosenCrf));

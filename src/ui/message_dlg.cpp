@@ -98,10 +98,11 @@ const std::string& CMessageDlg::GetButtonText(int nButton) const {
 }
 
 void CMessageDlg::OnInitDialog() {
-    // The texts first: the buttons and the dialog are as wide as their captions and title.
+    // The texts and the message's font first: the buttons and the dialog are as wide as their
+    // captions and title, and the message as high as its lines in the font it is shown in.
     ApplyTexts();
-    LayoutControls();
     m_pMessage->setFont(MessageFont());
+    LayoutControls();
 }
 
 int CMessageDlg::DoModal() {
@@ -115,11 +116,14 @@ int CMessageDlg::GetMessageHeight(int nTextWidth, int nTextHeight, int nLineFeed
 }
 
 void CMessageDlg::LayoutControls() {
-    // Measured as one line in the dialog's own font; line feeds count as characters.
+    // Measured as one line in the dialog's own font, line feeds counted as characters; and never
+    // lower than the message wrapped in its own font needs, so no line of it hides under the
+    // buttons.
     const QString message = QString::fromStdString(m_strMessage);
     const QFontMetrics metrics(font());
-    const int nHeight =
-        GetMessageHeight(metrics.horizontalAdvance(message), metrics.height(), message.count('\n'));
+    const int nHeight = std::max(
+        GetMessageHeight(metrics.horizontalAdvance(message), metrics.height(), message.count('\n')),
+        m_pMessage->heightForWidth(kMessageWidth));
     m_pMessage->setGeometry(kMessageLeft, kMessageTop, kMessageWidth, nHeight);
 
     const int nButtonTop = Bottom(m_pMessage) + 5;

@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QMessageBox>
+#include <QScreen>
 #include <QSpacerItem>
 #include <QStringList>
 #include <QUrl>
@@ -15,6 +16,19 @@
 #include <vector>
 
 namespace {
+
+// Qt's own file dialog starts small enough that a long name or a deep folder does not show; it
+// starts at least this large, as far as the screen allows.
+constexpr int kFileDialogWidth = 900;
+constexpr int kFileDialogHeight = 600;
+
+void GiveRoom(QFileDialog& dialog) {
+    QSize room(kFileDialogWidth, kFileDialogHeight);
+    if (const QScreen* pScreen = dialog.screen()) {
+        room = room.boundedTo(pScreen->availableGeometry().size());
+    }
+    dialog.resize(dialog.sizeHint().expandedTo(room));
+}
 
 std::string RunFileDialog(QFileDialog& dialog) {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
@@ -49,6 +63,7 @@ std::vector<std::string> CQtDesktop::GetOpenFileNames(QWidget* pOwner, const std
                        ToQtFilter(filter));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(bMultiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    GiveRoom(dialog);
     std::vector<std::string> chosen;
     if (dialog.exec() == QDialog::Accepted) {
         for (const QString& file : dialog.selectedFiles()) {
@@ -80,6 +95,7 @@ void CQtDesktop::PrepareSaveDialog(QFileDialog& dialog, const std::string& name,
     if (!nameLabel.empty()) {
         dialog.setLabelText(QFileDialog::FileName, QString::fromStdString(nameLabel));
     }
+    GiveRoom(dialog);
 }
 
 int CQtDesktop::RunMessageDlg(CMessageDlg& dlg) {

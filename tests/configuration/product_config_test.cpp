@@ -113,6 +113,22 @@ const CatalogueCase kCatalogueCases[] = {
          EXPECT_EQ(c.GetProfile("odd")->m_type, "video");
          EXPECT_TRUE(c.GetProfile("odd")->m_show);
      }},
+    {"DescriptionsInOtherLanguagesStandBesideTheEnglishOne",
+     R"(<config><pfile>
+          <item title="both" description="Small file" description-de="Kleine Datei"/>
+          <item title="english" description="Only English"/>
+          <item title="odd" description-="no language" description-fr="Petit"/>
+        </pfile></config>)",
+     [](const CProductConfig& c) {
+         const CProfileItem* both = c.GetProfile("both");
+         EXPECT_EQ(both->GetDescription("de"), "Kleine Datei");
+         EXPECT_EQ(both->GetDescription("en"), "Small file");
+         EXPECT_EQ(both->GetDescription("fr"), "Small file");
+         EXPECT_EQ(c.GetProfile("english")->GetDescription("de"), "Only English");
+         const CProfileItem* odd = c.GetProfile("odd");
+         EXPECT_EQ(odd->GetDescription("fr"), "Petit");
+         EXPECT_EQ(odd->GetDescription(""), "");
+     }},
     {"AccessoriesAreNumberedByPositionPastForeignNodes",
      R"(<config><accessories>
           <item archor="one" url="https://a/"/>

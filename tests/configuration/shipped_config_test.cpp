@@ -13,6 +13,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -77,6 +78,10 @@ TEST(ShippedCatalogueTest, DecodesWithUniqueTitlesAndUsableProfiles) {
         EXPECT_FALSE(config.GetProfileParameter("format", title).empty()) << title;
         EXPECT_TRUE(types.count(profile->m_type)) << title;
         EXPECT_TRUE(profile->m_show) << title;
+        // Its tooltip in the window, in either language.
+        EXPECT_FALSE(profile->m_description.empty()) << title;
+        EXPECT_FALSE(profile->GetDescription("de").empty()) << title;
+        EXPECT_NE(profile->GetDescription("de"), profile->m_description) << title;
     }
 }
 
@@ -117,9 +122,19 @@ TEST(ShippedCatalogueTest, ProductValuesAreComplete) {
         EXPECT_EQ(button->m_nameId, 10039 + index);
         EXPECT_TRUE(CStringUtil::IsStartWith(button->m_url, "https://", true)) << index;
     }
+    // The texts a user reads are the language packs' ids: the filter names, the search example
+    // and the link texts.
+    const auto german = ReadLanguagePack("de");
+    const auto isGermanText = [&german](const std::string& text) {
+        return german.count(CStringUtil::ToInt(text, 0)) != 0;
+    };
+    for (size_t i = 0; i + 1 < pieces.size(); i += 2) {
+        EXPECT_TRUE(isGermanText(pieces[i])) << pieces[i];
+    }
+    EXPECT_TRUE(isGermanText(config.GetSearchEditExample()));
     ASSERT_GE(config.GetAccessories().size(), 5U);
     for (const auto& link : config.GetAccessories()) {
-        EXPECT_FALSE(link.m_archor.empty());
+        EXPECT_TRUE(isGermanText(link.m_archor)) << link.m_archor;
         EXPECT_TRUE(CStringUtil::IsStartWith(link.m_url, "https://", true)) << link.m_url;
     }
 }
@@ -167,6 +182,10 @@ TEST(ShippedLanguagePackTest, BothPacksHaveEveryTextTheWindowUses) {
     for (int id = 10230; id <= 10233; ++id) {
         used.push_back(id);
     }
+    // The About box, the file dialogs' filters, the catalogue's texts and the track kinds.
+    for (int id = 10180; id <= 10198; ++id) {
+        used.push_back(id);
+    }
     const std::map<int, std::string> formats = {
         {10025, "d"},  {10034, "s"},  {10037, "ds"}, {10045, "ss"},  {10046, "ss"},   {10054, "s"},
         {10056, "s"},  {10057, "s"},  {10060, "ds"}, {10064, "ssd"}, {10065, "ssds"}, {10066, "ds"},
@@ -178,7 +197,7 @@ TEST(ShippedLanguagePackTest, BothPacksHaveEveryTextTheWindowUses) {
         {10126, "s"},  {10127, "ss"}, {10128, "ss"}, {10129, "sss"}, {10113, "ss"},   {10114, "ss"},
         {10115, "s"},  {10116, "s"},  {10134, "s"},  {10135, "s"},   {10136, "s"},    {10137, "s"},
         {10138, "s"},  {10139, "s"},  {10160, "s"},  {10161, "ss"},  {10164, "s"},    {10165, "s"},
-        {10166, "ds"}, {10231, "ss"}, {10232, "s"}};
+        {10166, "ds"}, {10231, "ss"}, {10232, "s"},  {10182, "s"}};
     for (const auto* pack : {&english, &german}) {
         for (const int id : used) {
             ASSERT_TRUE(pack->count(id)) << id;
@@ -234,13 +253,19 @@ TEST(ShippedLayoutTest, EveryControlIsShownInsideTheWindowWithoutOverlap) {
     // The window gives the fourth top button no caption, so the layout leaves it out.
     EXPECT_EQ(layout.FindItem("main", 1026), nullptr);
 
-    for (size_t i = 0; i < shown.size(); ++i) {
-        for (size_t j = i + 1; j < shown.size(); ++j) {
-            const Rect& a = shown[i];
-            const Rect& b = shown[j];
-            const bool apart = a.x + a.width <= b.x || b.x + b.width <= a.x ||
-                               a.y + a.height <= b.y || b.y + b.height <= a.y;
-            EXPECT_TRUE(apart) << a.id << " overlaps " << b.id;
+    // At the starting size and in a larger window, whose extra room the growing items take.
+    for (const auto& [nWider, nHigher] : {std::pair{0, 0}, {400, 300}, {1, 0}, {0, 1}}) {
+        for (size_t i = 0; i < shown.size(); ++i) {
+            for (size_t j = i + 1; j < shown.size(); ++j) {
+                const CUiRect a = layout.FindItem("main", shown[i].id)->PlaceIn(nWider, nHigher);
+                const CUiRect b = layout.FindItem("main", shown[j].id)->PlaceIn(nWider, nHigher);
+                const bool apart = a.m_nX + a.m_nWidth <= b.m_nX || b.m_nX + b.m_nWidth <= a.m_nX ||
+                                   a.m_nY + a.m_nHeight <= b.m_nY || b.m_nY + b.m_nHeight <= a.m_nY;
+                EXPECT_TRUE(apart) << shown[i].id << " overlaps " << shown[j].id << " " << nWider
+                                   << " and " << nHigher << " pixels larger";
+                EXPECT_LE(a.m_nX + a.m_nWidth, width + nWider) << shown[i].id;
+                EXPECT_LE(a.m_nY + a.m_nHeight, clientHeight + nHigher) << shown[i].id;
+            }
         }
     }
     // Sizes that the default font needs: labels 24, edits 26, buttons 30 pixels high.

@@ -108,10 +108,70 @@ const LayoutCase kLayoutCases[] = {
          EXPECT_EQ(item->m_nWidth, 0);
          EXPECT_EQ(item->m_nHeight, 7);
      }},
+    {"GrowthAndAnchorsAreReadAsWords",
+     R"(<config><dialog name="main" width="640" height="480">
+          <item name="1" grow="width" anchor="bottom"/>
+          <item name="2" grow="Height, WIDTH" anchor="right bottom"/>
+          <item name="3" grow="wide" anchor="left top"/>
+          <item name="4"/>
+        </dialog></config>)",
+     [](const CUiLayout& l) {
+         const auto growth = [&](int nId) {
+             const CUiItemLayout* p = l.FindItem("main", nId);
+             return std::string(p->m_bGrowWidth ? "w" : "") + (p->m_bGrowHeight ? "h" : "") +
+                    (p->m_bAnchorRight ? "r" : "") + (p->m_bAnchorBottom ? "b" : "");
+         };
+         EXPECT_EQ(growth(1), "wb");
+         EXPECT_EQ(growth(2), "whrb");
+         EXPECT_EQ(growth(3), "");
+         EXPECT_EQ(growth(4), "");
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, UiLayoutTest, ::testing::ValuesIn(kLayoutCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+struct GrowthCase {
+    const char* grow;
+    const char* anchor;
+    CUiRect expected; // of the item at 10, 20, 100 x 30 in a window 50 wider and 40 higher
+};
+
+class UiItemGrowthTest : public ::testing::TestWithParam<GrowthCase> {};
+
+TEST_P(UiItemGrowthTest, GrowingSidesTakeTheExtraAndAnchoredItemsMoveByIt) {
+    CUiItemLayout item;
+    item.m_nX = 10;
+    item.m_nY = 20;
+    item.m_nWidth = 100;
+    item.m_nHeight = 30;
+    item.ParseGrowth(GetParam().grow, GetParam().anchor);
+    const CUiRect placed = item.PlaceIn(50, 40);
+    const CUiRect& expected = GetParam().expected;
+    EXPECT_EQ(placed.m_nX, expected.m_nX);
+    EXPECT_EQ(placed.m_nY, expected.m_nY);
+    EXPECT_EQ(placed.m_nWidth, expected.m_nWidth);
+    EXPECT_EQ(placed.m_nHeight, expected.m_nHeight);
+    // At the layout's own size every item is where the file puts it.
+    const CUiRect start = item.PlaceIn(0, 0);
+    EXPECT_EQ(start.m_nX, 10);
+    EXPECT_EQ(start.m_nY, 20);
+    EXPECT_EQ(start.m_nWidth, 100);
+    EXPECT_EQ(start.m_nHeight, 30);
+}
+
+const GrowthCase kGrowthCases[] = {
+    {"", "", {10, 20, 100, 30}},
+    {"width", "", {10, 20, 150, 30}},
+    {"height", "", {10, 20, 100, 70}},
+    {"width height", "", {10, 20, 150, 70}},
+    {"", "right", {60, 20, 100, 30}},
+    {"", "bottom", {10, 60, 100, 30}},
+    {"width", "bottom", {10, 60, 150, 30}},
+    {"", "right,bottom", {60, 60, 100, 30}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, UiItemGrowthTest, ::testing::ValuesIn(kGrowthCases));
 
 // Every number of the layout file, however absurd, is read into CUiLayout's bounds: a window
 // 100000 pixels square brought Qt's painting down.

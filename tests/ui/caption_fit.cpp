@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QPushButton>
 #include <QRect>
 #include <QStyle>
@@ -25,6 +26,12 @@ int ButtonWidthNeeded(const QPushButton& button) {
     return QFontMetrics(button.font()).horizontalAdvance(button.text()) + nMargins;
 }
 
+QRect TextRectNeeded(const QLabel& label) {
+    const QRect room(0, 0, label.width(), 1 << 20);
+    return QFontMetrics(label.font())
+        .boundingRect(room, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, label.text());
+}
+
 std::vector<std::string> Misfits(const QWidget& window) {
     std::vector<std::string> misfits;
     const QString title = window.windowTitle();
@@ -34,6 +41,24 @@ std::vector<std::string> Misfits(const QWidget& window) {
                           std::to_string(window.width()));
     }
     std::vector<QRect> places;
+    for (const QLabel* pLabel : window.findChildren<QLabel*>()) {
+        if (!pLabel->isVisibleTo(&window) || !pLabel->wordWrap() || pLabel->text().isEmpty()) {
+            continue;
+        }
+        const std::string text = "text \"" + pLabel->text().left(40).toStdString() + "...\"";
+        const QRect needed = TextRectNeeded(*pLabel);
+        if (needed.height() > pLabel->height() || needed.width() > pLabel->width()) {
+            misfits.push_back(text + " needs " + std::to_string(needed.width()) + "x" +
+                              std::to_string(needed.height()) + " px, it has " +
+                              std::to_string(pLabel->width()) + "x" +
+                              std::to_string(pLabel->height()));
+        }
+        const QRect place(pLabel->mapTo(&window, QPoint(0, 0)), pLabel->size());
+        if (!window.rect().contains(place)) {
+            misfits.push_back(text + " reaches out of the window");
+        }
+        places.push_back(place);
+    }
     for (const QPushButton* pButton : window.findChildren<QPushButton*>()) {
         if (!pButton->isVisibleTo(&window)) {
             continue;
@@ -50,7 +75,7 @@ std::vector<std::string> Misfits(const QWidget& window) {
         }
         for (const QRect& other : places) {
             if (other.intersects(place)) {
-                misfits.push_back("button " + caption + " lies on another button");
+                misfits.push_back("button " + caption + " lies on another button or the text");
             }
         }
         places.push_back(place);

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+class QLabel;
 class QPushButton;
+class QRect;
 class QString;
 class QWidget;
 
@@ -17,8 +19,11 @@ namespace captionfit {
 int TitleWidthNeeded(const QString& title);
 // The caption in the button's own font, with the style's margin and frame on either side.
 int ButtonWidthNeeded(const QPushButton& button);
+// The room a word-wrapped text needs at the label's width, in the label's font.
+QRect TextRectNeeded(const QLabel& label);
 // What does not fit in a laid-out window, one line each: the title, a visible button's caption,
-// a button outside the window or on another button. Empty when everything fits.
+// a wrapped text that needs more room than its label has, a button or a text outside the window,
+// a button on another button or on a text. Empty when everything fits.
 std::vector<std::string> Misfits(const QWidget& window);
 
 } // namespace captionfit

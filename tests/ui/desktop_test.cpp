@@ -1,11 +1,14 @@
 #include "fake_desktop.h"
+#include "modal_helper.h"
 #include "support/scoped_env.h"
 #include "support/test_support.h"
 #include "ui/qt_desktop.h"
 
 #include <QFileDialog>
+#include <QScreen>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -112,6 +115,30 @@ TEST(QtDesktopTest, TheSaveDialogOpensOnTheNameAndAsksNothingAboutReplacing) {
             << c.name;
         EXPECT_EQ(dialog.selectedFiles(), QStringList{QString::fromStdString(c.selected)})
             << c.name;
+    }
+}
+
+// Qt's own file dialog opens large enough to show long names and deep folders, as far as the
+// screen allows, for opening and for saving alike.
+TEST(QtDesktopTest, FileDialogsOpenAtAUsableSize) {
+    testsupport::TempDir folder;
+    for (const bool bSave : {false, true}) {
+        QSize shown;
+        QSize screen;
+        WhenModalShown([&](QWidget* pDialog) {
+            shown = pDialog->size();
+            screen = pDialog->screen()->availableGeometry().size();
+            pDialog->close();
+        });
+        CQtDesktop desktop;
+        if (bSave) {
+            desktop.GetSaveFileName(nullptr, "Output", folder.Path(), "", "*.mp4|*.mp4|", "");
+        } else {
+            desktop.GetOpenFileNames(nullptr, "Source", folder.Path(), "Videos|*.mkv|", true);
+        }
+        ASSERT_TRUE(shown.isValid()) << "no dialog was shown";
+        EXPECT_GE(shown.width(), std::min(900, screen.width())) << bSave;
+        EXPECT_GE(shown.height(), std::min(600, screen.height())) << bSave;
     }
 }
 

@@ -275,8 +275,19 @@ TEST_F(MainDlgConvertTest, TheSourcesFrameRateReachesTheConverterUnderACommaLoca
     EXPECT_EQ(Output(), Media("clip_same.mkv"));
 }
 
-// A source whose data ends early still converts; the window says how much of it there was.
-TEST_F(MainDlgConvertTest, ASourceThatEndsEarlyFinishesAndSaysWhereItEnded) {
+// A source whose data ends early still converts; the window says how much of it there was, its
+// numbers written as the user's locale writes them.
+struct EndedEarlyCase {
+    const char* locale;
+    const char* status;
+};
+
+class MainDlgEndedEarlyTest : public MainDlgConvertTest,
+                              public ::testing::WithParamInterface<EndedEarlyCase> {};
+
+TEST_P(MainDlgEndedEarlyTest, ASourceThatEndsEarlyFinishesAndSaysWhereItEnded) {
+    ScopedEnv locale;
+    locale.Set("LC_ALL", GetParam().locale);
     const std::string whole = Media("whole.mkv");
     ASSERT_TRUE(testsupport::MakeMediaFixture(
         {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=10:duration=20", "-f", "lavfi", "-i",
@@ -287,12 +298,18 @@ TEST_F(MainDlgConvertTest, ASourceThatEndsEarlyFinishesAndSaysWhereItEnded) {
     StartWith(Media("cut.mkv"), kQuickProfile);
     Convert();
     ASSERT_TRUE(TickUntil([] { return false; }));
-    const QRegularExpression shortSource(
-        "^saved as cut\\.mp4\\. ended at \\d+\\.\\d s of 20\\.0 s$");
+    const QRegularExpression shortSource(GetParam().status);
     EXPECT_TRUE(shortSource.match(Status()).hasMatch()) << Status().toStdString();
     EXPECT_EQ(Bar(), 100);
     EXPECT_TRUE(std::filesystem::file_size(Output()) > 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Locales, MainDlgEndedEarlyTest,
+    ::testing::Values(
+        EndedEarlyCase{"en_US.UTF-8", "^saved as cut\\.mp4\\. ended at \\d+\\.\\d s of 20\\.0 s$"},
+        EndedEarlyCase{"de_DE.UTF-8", "^saved as cut\\.mp4\\. ended at \\d+,\\d s of 20,0 s$"}),
+    [](const auto& info) { return std::string(info.param.locale).substr(0, 2); });
 
 TEST_F(MainDlgConvertTest, ADropDuringARunChangesTheBoxesWhileTheRunKeepsItsOwnPaths) {
     StartWith(MakeLongSource(), kQuickProfile);
