@@ -208,7 +208,9 @@ void CMainDlg::ShowStartRefusal(const CRunReason& reason, const std::string& sou
     // The profile, not the source, is the matter: no search for the source's format.
     if (reason.m_code == REASON_UNKNOWN_PROFILE || reason.m_code == REASON_NO_AUTO_QUALITY ||
         reason.m_code == REASON_TRIM_START_PAST_END ||
-        reason.m_code == REASON_TRIM_END_BEFORE_START) {
+        reason.m_code == REASON_TRIM_END_BEFORE_START ||
+        reason.m_code == REASON_SIZE_LIMIT_TOO_SMALL || reason.m_code == REASON_NO_SIZE_LIMIT ||
+        reason.m_code == REASON_SOUND_LIMIT_TOO_SMALL) {
         m_desktop.ShowMessageBox(this, ReasonText(reason), LangText(IDS_CANNOT_CONVERT),
                                  MessageIcon::Information);
         return;
@@ -237,6 +239,9 @@ bool CMainDlg::IsStartRefusal(const CRunReason& reason) {
     case REASON_NO_SUBTITLE_TRACK:
     case REASON_TRIM_START_PAST_END:
     case REASON_TRIM_END_BEFORE_START:
+    case REASON_SIZE_LIMIT_TOO_SMALL:
+    case REASON_NO_SIZE_LIMIT:
+    case REASON_SOUND_LIMIT_TOO_SMALL:
         return true;
     default:
         return false;
@@ -367,6 +372,18 @@ std::string CMainDlg::ReasonText(const CRunReason& reason) const {
         break;
     case REASON_OUTPUT_TRACK_MISSING:
         nTextId = IDS_REASON_OUTPUT_TRACK_MISSING;
+        break;
+    case REASON_SIZE_LIMIT_TOO_SMALL:
+        nTextId = IDS_REASON_SIZE_LIMIT_TOO_SMALL;
+        break;
+    case REASON_NO_SIZE_LIMIT:
+        nTextId = IDS_REASON_NO_SIZE_LIMIT;
+        break;
+    case REASON_SOUND_LIMIT_TOO_SMALL:
+        nTextId = IDS_REASON_SOUND_LIMIT_TOO_SMALL;
+        break;
+    case REASON_OVER_SIZE_LIMIT:
+        nTextId = IDS_REASON_OVER_SIZE_LIMIT;
         break;
     case REASON_OTHER:
         break;
