@@ -148,7 +148,7 @@ int CCliApp::RunCommand(const std::vector<std::string>& args) {
     const int result = process.Prepare(request.source, request.output, params, &task, command);
     if (result != 0) {
         return ReportNotDone(
-            result == START_TRIM_REFUSED
+            IsRefusalInTask(result)
                 ? task.m_outcome.m_reason
                 : DescribeStartResult(result, request.source, request.profile, request.tracks));
     }

@@ -3,6 +3,7 @@
 #include "engine/command_line_builder.h"
 #include "engine/convert_process.h"
 #include "engine/frame_geometry.h"
+#include "engine/size_limit_check.h"
 #include "engine/start_result.h"
 #include "engine/track_choice.h"
 #include "media/media_info.h"
@@ -19,6 +20,9 @@ int CConvertProcess::Prepare(const std::string& source, std::string& destination
                              CCommandLine& command, const std::atomic<bool>* pStop) {
     if (params.m_quality == QUALITY_AUTO && !SuitsAutoQuality(params)) {
         return START_NO_AUTO_QUALITY;
+    }
+    if (params.m_llMaxSize > 0 && !CSizeLimitCheck::CanFit(params)) {
+        return START_NO_SIZE_LIMIT;
     }
     CMediaInfo media;
     CMediaProbe probe;
@@ -42,8 +46,9 @@ int CConvertProcess::Prepare(const std::string& source, std::string& destination
     if (bNeedsVideo && !CFrameGeometry::IsOutputSizeEncodable(media, params)) {
         return START_PICTURE_TOO_SMALL;
     }
-    switch (
-        CTrackChoice::Choose(media, params, CLanguagePack::LanguageFromEnvironment()).m_nResult) {
+    const CTrackPlan tracks =
+        CTrackChoice::Choose(media, params, CLanguagePack::LanguageFromEnvironment());
+    switch (tracks.m_nResult) {
     case CTrackChoice::TRACKS_NO_AUDIO_TRACK:
         return START_NO_AUDIO_TRACK;
     case CTrackChoice::TRACKS_NO_SUBTITLE_TRACK:
@@ -57,6 +62,12 @@ int CConvertProcess::Prepare(const std::string& source, std::string& destination
     if (CRunReason refusal = CheckTrim(params.m_trim, media.m_duration); refusal.IsSet()) {
         task->m_outcome.m_reason = std::move(refusal);
         return START_TRIM_REFUSED;
+    }
+    if (CRunReason refusal =
+            CSizeLimitCheck::Check(media, params, static_cast<int>(tracks.m_audioTracks.size()));
+        refusal.IsSet()) {
+        task->m_outcome.m_reason = std::move(refusal);
+        return START_SIZE_REFUSED;
     }
     // ffmpeg's media time starts at 0 at the part's start.
     task->m_dDuration = params.m_trim.PartSeconds(media.m_duration);
