@@ -86,8 +86,9 @@ CRunReason CSizeLimitCheck::Check(const CMediaInfo& media, const CProfileParams&
         return {};
     }
     const std::string limit = CSizeBudget::FormatSize(request.m_llLimit);
+    // Whole seconds: the milliseconds of a length change nothing of a size people choose.
     const std::string length =
-        CTrim::FormatClock(static_cast<int64_t>(request.m_dSeconds * CTrim::MICROSECONDS));
+        CTrim::FormatClock(std::llround(request.m_dSeconds) * CTrim::MICROSECONDS);
     const std::string needed = CSizeBudget::FormatSize(llNeeded);
     if (!request.m_bVideo) {
         return {REASON_SOUND_LIMIT_TOO_SMALL, {limit, length, needed}};
