@@ -12,6 +12,7 @@
 #include "engine/convert_process.h"
 #include "engine/convert_task.h"
 #include "engine/output_path_proposer.h"
+#include "engine/size_limit_check.h"
 #include "engine/start_result.h"
 #include "media/convert_environment.h"
 #include "media/media_info.h"
@@ -20,6 +21,7 @@
 #include "platform/file_util.h"
 #include "platform/shell_quote.h"
 #include "platform/terminal_text.h"
+#include "protocol/size_budget.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -31,6 +33,12 @@ bool SuitsAutoQuality(const std::string& profile) {
     CProfileParams params;
     CConvertController::FillProfileParams(profile, 1, params);
     return CConvertProcess::SuitsAutoQuality(params);
+}
+
+bool CanFit(const std::string& profile) {
+    CProfileParams params;
+    CConvertController::FillProfileParams(profile, 1, params);
+    return CSizeLimitCheck::CanFit(params);
 }
 
 bool WantsHelp(const std::vector<std::string>& args) {
@@ -142,13 +150,14 @@ int CCliApp::RunCommand(const std::vector<std::string>& args) {
     params.m_quality = request.quality;
     params.m_tracks = request.tracks;
     params.m_trim = request.trim;
+    params.m_llMaxSize = request.llMaxSize;
     CConvertProcess process;
     CConvertTask task;
     CCommandLine command;
     const int result = process.Prepare(request.source, request.output, params, &task, command);
     if (result != 0) {
         return ReportNotDone(
-            result == START_TRIM_REFUSED
+            IsRefusalInTask(result)
                 ? task.m_outcome.m_reason
                 : DescribeStartResult(result, request.source, request.profile, request.tracks));
     }
@@ -186,6 +195,14 @@ int CCliApp::ReadRequest(const std::vector<std::string>& args, const char* comma
                 return Usage(DescribeBadQuality(i + 1 < args.size() ? args[i + 1] : ""), command);
             }
             ++i;
+        } else if (args[i] == "--max-size") {
+            const std::string error = i + 1 < args.size()
+                                          ? ReadMaxSize(args[i + 1], request.llMaxSize)
+                                          : "--max-size needs a size, such as 25M";
+            if (!error.empty()) {
+                return Usage(error, command);
+            }
+            request.maxSize = args[++i];
         } else if (CTrackOptions::IsTrackOption(args[i])) {
             const std::string error =
                 i + 1 < args.size() ? CTrackOptions::Read(args[i], args[i + 1], request.tracks)
@@ -223,6 +240,9 @@ int CCliApp::ReadRequest(const std::vector<std::string>& args, const char* comma
     if (request.quality == QUALITY_AUTO && !SuitsAutoQuality(request.profile)) {
         return RefuseAutoQuality(request.profile);
     }
+    if (request.llMaxSize > 0 && !CanFit(request.profile)) {
+        return ReportNotDone({REASON_NO_SIZE_LIMIT, {request.profile}});
+    }
     if (const CRunReason refusal = CheckSourceFile(request.source); refusal.IsSet()) {
         return ReportNotDone(refusal);
     }
@@ -242,6 +262,11 @@ bool CCliApp::ParseQuality(const std::string& value, QualityChoice& quality) {
         return true;
     }
     return false;
+}
+
+std::string CCliApp::ReadMaxSize(const std::string& value, long long& llBytes) {
+    std::string error;
+    return CSizeBudget::ParseSize(value, llBytes, error) ? "" : "--max-size: " + error;
 }
 
 std::string CCliApp::DescribeBadQuality(const std::string& value) {
@@ -304,6 +329,15 @@ int CCliApp::ReportNotDone(const CRunReason& reason) {
     case REASON_TRIM_END_BEFORE_START:
         status = CLI_USAGE;
         break;
+    case REASON_SIZE_LIMIT_TOO_SMALL:
+    case REASON_SOUND_LIMIT_TOO_SMALL:
+    case REASON_NO_SIZE_LIMIT:
+        status = CLI_SIZE_REFUSED;
+        break;
+    case REASON_OVER_SIZE_LIMIT:
+        std::fprintf(stderr, "brimvale-cli: conversion failed: %s\n",
+                     CTerminalText::For(stderr, reason.ToEnglish()).c_str());
+        return CLI_OVER_SIZE;
     default:
         // The run itself failed: the converter's reason.
         std::fprintf(stderr, "brimvale-cli: conversion failed: %s\n",

@@ -23,6 +23,8 @@ enum CliExit {
     CLI_NO_CATALOGUE = 9,       // the profile catalogue (config/pfile.cf) cannot be read
     CLI_PICTURE_TOO_SMALL = 10, // the source's picture is too small for the profile's encoder
     CLI_NO_SUCH_TRACK = 11, // --audio-track or --subtitles burn:... names no track of the source
+    CLI_SIZE_REFUSED = 12,  // --max-size cannot be met: too small, or the profile has no bit rate
+    CLI_OVER_SIZE = 13,     // the output came out over --max-size, also when encoded once more
     CLI_STOPPED = 130,
 };
 
@@ -36,6 +38,9 @@ public:
     static std::string DescribeBadQuality(const std::string& value);
     // "--quality auto" asked of a profile without a crf to search: says so, CLI_USAGE.
     static int RefuseAutoQuality(const std::string& profile);
+    // Reads the value of --max-size into llBytes (0 when absent); an empty text and the usage
+    // line when it is not a size.
+    static std::string ReadMaxSize(const std::string& value, long long& llBytes);
     // The one line on stderr for a run that was not done, or a start refused, and the exit
     // status its reason calls for: the refusals have one each, a stop 130, a failed run 1.
     static int ReportNotDone(const CRunReason& reason);
@@ -50,7 +55,9 @@ private:
         bool printArgs = false; // command --args: the argument vector, one per line
         QualityChoice quality = QUALITY_PROFILE;
         CTrackRequest tracks;
-        CTrim trim; // --start, --end, --duration
+        CTrim trim;          // --start, --end, --duration
+        std::string maxSize; // --max-size as given; empty for none
+        long long llMaxSize = 0;
     };
 
     // CLI_OK when the profile catalogue was read; else says why on one line.

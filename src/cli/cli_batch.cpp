@@ -12,6 +12,7 @@
 #include "engine/batch_plan.h"
 #include "engine/conversion_queue.h"
 #include "engine/convert_controller.h"
+#include "engine/size_limit_check.h"
 #include "engine/start_result.h"
 #include "engine/time_left_estimator.h"
 #include "platform/file_util.h"
@@ -44,6 +45,8 @@ struct BatchRequest {
     CTrackRequest tracks;
     CTrimArguments trimArguments; // as given, for --dry-run's commands
     CTrim trim;
+    std::string maxSize; // --max-size as given, for --dry-run's commands
+    long long llMaxSize = 0;
     std::vector<std::string> paths;
 };
 
@@ -77,6 +80,14 @@ int ReadBatchRequest(const std::vector<std::string>& args, BatchRequest& request
                 return BatchUsage(CCliApp::DescribeBadQuality(bHasValue ? args[i + 1] : ""));
             }
             ++i;
+        } else if (arg == "--max-size") {
+            const std::string error = bHasValue
+                                          ? CCliApp::ReadMaxSize(args[i + 1], request.llMaxSize)
+                                          : "--max-size needs a size, such as 25M";
+            if (!error.empty()) {
+                return BatchUsage(error);
+            }
+            request.maxSize = args[++i];
         } else if (CTrackOptions::IsTrackOption(arg)) {
             const std::string error = bHasValue
                                           ? CTrackOptions::Read(arg, args[i + 1], request.tracks)
@@ -130,12 +141,13 @@ int ReadBatchRequest(const std::vector<std::string>& args, BatchRequest& request
     if (CProductConfig::GetInstance()->GetProfile(request.profile) == nullptr) {
         return CCliApp::ReportNotDone({REASON_UNKNOWN_PROFILE, {request.profile}});
     }
-    if (request.quality == QUALITY_AUTO) {
-        CProfileParams params;
-        CConvertController::FillProfileParams(request.profile, 1, params);
-        if (!CConvertProcess::SuitsAutoQuality(params)) {
-            return CCliApp::RefuseAutoQuality(request.profile);
-        }
+    CProfileParams params;
+    CConvertController::FillProfileParams(request.profile, 1, params);
+    if (request.quality == QUALITY_AUTO && !CConvertProcess::SuitsAutoQuality(params)) {
+        return CCliApp::RefuseAutoQuality(request.profile);
+    }
+    if (request.llMaxSize > 0 && !CSizeLimitCheck::CanFit(params)) {
+        return CCliApp::ReportNotDone({REASON_NO_SIZE_LIMIT, {request.profile}});
     }
     // Refused before anything runs, as the converter would refuse each file.
     if (!request.outputFolder.empty()) {
@@ -202,6 +214,9 @@ int CCliApp::RunBatch(const std::vector<std::string>& args) {
             if (request.quality == QUALITY_AUTO) {
                 command.insert(command.end(), {"--quality", "auto"});
             }
+            if (!request.maxSize.empty()) {
+                command.insert(command.end(), {"--max-size", request.maxSize});
+            }
             const std::vector<std::string> tracks = CTrackOptions::ToArguments(request.tracks);
             command.insert(command.end(), tracks.begin(), tracks.end());
             const std::vector<std::string>& trim = request.trimArguments.GetGiven();
@@ -246,6 +261,7 @@ int CCliApp::RunBatch(const std::vector<std::string>& args) {
     queue.SetThreadsPerRun(nThreads);
     queue.SetQuality(request.quality);
     queue.SetTracks(request.tracks);
+    queue.SetMaxSize(request.llMaxSize);
     for (CBatchJob job : jobs) {
         job.m_trim = request.trim;
         queue.Add(job);

@@ -23,6 +23,7 @@ int CCliApp::RunConvert(const std::vector<std::string>& args) {
     queue.SetProfile(request.profile);
     queue.SetQuality(request.quality);
     queue.SetTracks(request.tracks);
+    queue.SetMaxSize(request.llMaxSize);
     queue.Add(CBatchJob{request.source, request.output, request.trim});
 
     CProgressBar bar(stderr);

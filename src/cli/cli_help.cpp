@@ -14,6 +14,7 @@ const char* CCliHelp::Overview() {
            "  convert --profile TITLE SOURCE [OUTPUT]  convert SOURCE; prints the output path\n"
            "          [--quality auto|profile]         (auto: the quality chosen from samples)\n"
            "          [--start T] [--end T]            (only that part of SOURCE)\n"
+           "          [--max-size SIZE]                (an output of at most SIZE, e.g. 25M)\n"
            "          [--audio-track N|LANG|all]       the audio tracks to keep\n"
            "          [--subtitles keep|none|burn]    the subtitles: kept, dropped, drawn in\n"
            "  batch --profile TITLE FILES_OR_FOLDERS   convert many files, several at once\n"
@@ -41,17 +42,19 @@ std::string CCliHelp::ForCommand(const std::string& command) {
         return "Usage: brimvale-cli command [--args] --profile TITLE [--quality auto|profile]\n"
                "                            [--start T] [--end T | --duration T]\n"
                "                            [--audio-track N|LANG|all]\n"
-               "                            [--subtitles keep|none|burn[:N|LANG]] SOURCE [OUTPUT]\n"
+               "                            [--subtitles keep|none|burn[:N|LANG]]\n"
+               "                            [--max-size SIZE] SOURCE [OUTPUT]\n"
                "Prints the converter command line a conversion would run, quoted for a POSIX\n"
                "shell. Nothing is run or written. With --args, the argument vector the converter\n"
                "is started with, one argument per line. --quality, --start, --end, --duration,\n"
-               "--audio-track and --subtitles as for convert.\n"
-               "Exit status: 0, or 2 to 11 as for convert.\n";
+               "--audio-track, --subtitles and --max-size as for convert.\n"
+               "Exit status: 0, or 2 to 12 as for convert.\n";
     }
     if (command == "batch") {
         return "Usage: brimvale-cli batch --profile TITLE [--output-dir DIR] [--jobs N] "
                "[--recursive]\n"
-               "                          [--quality auto|profile] [--dry-run] [--json]\n"
+               "                          [--quality auto|profile] [--max-size SIZE]\n"
+               "                          [--dry-run] [--json]\n"
                "                          [--start T] [--end T | --duration T]\n"
                "                          [--audio-track N|LANG|all]\n"
                "                          [--subtitles keep|none|burn[:N|LANG]]\n"
@@ -65,6 +68,8 @@ std::string CCliHelp::ForCommand(const std::string& command) {
                "line as each file is done or fails, then a summary.\n"
                "  --quality  auto: each file's quality chosen from samples of it, as for convert;\n"
                "             profile (the default): the profile's own\n"
+               "  --max-size SIZE  every output at most SIZE, as for convert; a file that cannot\n"
+               "             fit fails with its reason\n"
                "  --start, --end, --duration  the same part of every file, as for convert; a\n"
                "             file that ends before the part starts fails\n"
                "  --audio-track, --subtitles  as for convert, for every file; a file without the\n"
@@ -76,10 +81,11 @@ std::string CCliHelp::ForCommand(const std::string& command) {
                "             status (done, failed, stopped, skipped), reason, seconds\n"
                "Ctrl-C stops every running conversion and leaves no half file.\n"
                "Exit status: 0 every file done, 1 any failed, 2 usage (also --quality auto with a\n"
-               "profile that cannot use it), 3 unknown profile, 130 stopped.\n";
+               "profile that cannot use it, or a malformed --max-size), 3 unknown profile, 12 a\n"
+               "profile that has no bit rate a --max-size could set, 130 stopped.\n";
     }
     return "Usage: brimvale-cli convert --profile TITLE [--quality auto|profile]\n"
-           "                            [--start T] [--end T | --duration T]\n"
+           "                            [--max-size SIZE] [--start T] [--end T | --duration T]\n"
            "                            [--audio-track N|LANG|all]\n"
            "                            [--subtitles keep|none|burn[:N|LANG]] SOURCE [OUTPUT]\n"
            "Converts SOURCE with the profile TITLE and prints the output path. Progress goes to\n"
@@ -92,6 +98,15 @@ std::string CCliHelp::ForCommand(const std::string& command) {
            "                     crf chosen is shown on stderr. For H.264, H.265 and VP9\n"
            "                     profiles at constant quality only.\n"
            "  --quality profile  the profile's own quality (the default)\n"
+           "  --max-size SIZE    an output of at most SIZE: 25M, 10MB, 1.5G (k, M, G are\n"
+           "                     powers of 1000) or 64MiB (KiB, MiB, GiB: powers of 1024).\n"
+           "                     The video bit rate is set from SIZE, the playing time (of the\n"
+           "                     part, with --start/--end), the sound and the container, and\n"
+           "                     H.264, H.265 and VP9 encode in two passes; sound profiles\n"
+           "                     lower their bit rate. An output over SIZE is encoded once\n"
+           "                     more at a lower rate and is never kept over it. A SIZE too\n"
+           "                     small for the picture's size and length is refused before\n"
+           "                     anything runs, with the size that would be needed.\n"
            "  --audio-track N|LANG|all\n"
            "                     by default a video output keeps every audio track where its\n"
            "                     container lets a player choose (MKV, MP4, MOV, WebM, OGV), the\n"
@@ -116,5 +131,7 @@ std::string CCliHelp::ForCommand(const std::string& command) {
            "the source), 3 unknown profile,\n"
            "4 no such file, 5 cannot be opened, 6 streams cannot be read, 7 no audio stream,\n"
            "8 no video stream, 9 the profile catalogue cannot be read, 10 the picture is too\n"
-           "small for the profile's encoder, 11 no such audio or subtitle track, 130 stopped.\n";
+           "small for the profile's encoder, 11 no such audio or subtitle track, 12 --max-size\n"
+           "too small or a profile without a bit rate to set, 13 the output came out over\n"
+           "--max-size even when encoded again, 130 stopped.\n";
 }

@@ -78,6 +78,7 @@ public:
     std::string m_subtitlePath;
     int m_nThreads = 0; // threads the converter may use; 0 lets ffmpeg choose (one run alone)
     QualityChoice m_quality = QUALITY_PROFILE;
-    CTrackRequest m_tracks; // the audio and subtitle tracks the user asked for
-    CTrim m_trim;           // the part of the source a run converts; the whole by default
+    CTrackRequest m_tracks;    // the audio and subtitle tracks the user asked for
+    CTrim m_trim;              // the part of the source a run converts; the whole by default
+    long long m_llMaxSize = 0; // bytes the output may take at most; 0: no limit
 };

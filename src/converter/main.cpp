@@ -4,12 +4,16 @@
 #include "converter/ffmpeg_report.h"
 #include "converter/ffmpeg_supervisor.h"
 #include "converter/ffmpeg_version.h"
+#include "converter/fit_commands.h"
 #include "converter/input_guard.h"
 #include "converter/option_translator.h"
 #include "converter/output_verifier.h"
 #include "converter/partial_file_sweeper.h"
+#include "converter/pass_progress.h"
 #include "converter/quality_sampler.h"
 #include "converter/result_channel.h"
+#include "converter/sample_folder.h"
+#include "converter/source_part.h"
 #include "converter/temporary_output.h"
 #include "media/version_report.h"
 #include "platform/file_util.h"
@@ -17,13 +21,16 @@
 #include "protocol/converter_prefix.h"
 #include "protocol/converter_result.h"
 #include "protocol/quality_range.h"
+#include "protocol/size_budget.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -128,12 +135,11 @@ bool ChooseQuality(const std::string& program, COptionTranslator& translator, do
     return true;
 }
 
-// Everything after ffmpeg has ended: the one decision between a failure, a stop and a
-// published output.
-CConvertEnd Settle(int nStatus, CFfmpegSupervisor& supervisor, const CFfmpegReport& report,
-                   const CExpectedOutput& expected, const COptionTranslator& translator,
-                   CTemporaryOutput& output, CResultChannel& channel) {
-    const std::string folder = CFileUtil::GetFileDirectory(translator.GetOutputPath());
+// The end of a run whose ffmpeg failed or was stopped; nothing when it exited 0 with its file
+// written.
+std::optional<CConvertEnd> CheckExit(int nStatus, CFfmpegSupervisor& supervisor,
+                                     const CFfmpegReport& report, const std::string& outputPath) {
+    const std::string folder = CFileUtil::GetFileDirectory(outputPath);
     if (nStatus == CFfmpegSupervisor::NOT_STARTED) {
         return CConvertEnd::NotDone(supervisor.GetStartError(), CFfmpegSupervisor::EXIT_NOT_FOUND);
     }
@@ -158,14 +164,25 @@ CConvertEnd Settle(int nStatus, CFfmpegSupervisor& supervisor, const CFfmpegRepo
                 : CRunReason{REASON_FFMPEG_FAILED, {report.GetFailureLine()}},
             nExit);
     }
+    return std::nullopt;
+}
+
+// The checks of a finished output: ffmpeg ended well and the file holds what was promised.
+// Nothing when it passed, with nVerified saying whether the source ended early.
+std::optional<CConvertEnd> CheckOutput(int nStatus, CFfmpegSupervisor& supervisor,
+                                       const CFfmpegReport& report, const CExpectedOutput& expected,
+                                       const std::string& outputPath, CTemporaryOutput& output,
+                                       COutputVerifier& verifier, int& nVerified) {
+    if (auto failed = CheckExit(nStatus, supervisor, report, outputPath)) {
+        return failed;
+    }
     const long long llReported = report.GetReportedSize();
     // ffmpeg rounds its figure to a kibibyte.
     if (llReported > 0 && output.GetSize() + 1024 < llReported) {
         return Failed({REASON_OUTPUT_INCOMPLETE,
                        {std::to_string(output.GetSize()), std::to_string(llReported)}});
     }
-    COutputVerifier verifier;
-    const int nVerified = verifier.Verify(output.GetWritePath(), expected, report.GetReachedTime());
+    nVerified = verifier.Verify(output.GetWritePath(), expected, report.GetReachedTime());
     if (nVerified == COutputVerifier::VERIFY_FAILED) {
         return Failed({REASON_OUTPUT_UNUSABLE, {verifier.GetError()}});
     }
@@ -174,6 +191,13 @@ CConvertEnd Settle(int nStatus, CFfmpegSupervisor& supervisor, const CFfmpegRepo
                        {std::to_string(verifier.GetTracksFound()),
                         std::to_string(verifier.GetTracksAsked()), verifier.GetMissingKind()}});
     }
+    return std::nullopt;
+}
+
+// A checked output published: the one point where a stop still wins, then the link.
+CConvertEnd Publish(CFfmpegSupervisor& supervisor, const COptionTranslator& translator,
+                    CTemporaryOutput& output, const COutputVerifier& verifier, int nVerified,
+                    CResultChannel& channel) {
     // Up to here a stop wins; from here on the run is done.
     if (supervisor.IsStopRequested()) {
         return CConvertEnd::Stopped(supervisor.GetStopSignal());
@@ -187,6 +211,98 @@ CConvertEnd Settle(int nStatus, CFfmpegSupervisor& supervisor, const CFfmpegRepo
         channel.ShortSource(verifier.GetReachedTime(), verifier.GetExpectedTime());
     }
     return CConvertEnd::Done(published);
+}
+
+// One ffmpeg run of arguments, its lines passed on with the output's name for the file it
+// writes and its status times moved into the run's share by progress.
+int RunPass(const std::string& program, const std::vector<std::string>& arguments,
+            CFfmpegSupervisor& supervisor, const COptionTranslator& translator,
+            const CTemporaryOutput& output, const CPassProgress& progress, CFfmpegReport& report) {
+    // ffmpeg's words name the file it writes; people know it by the output's name.
+    const auto filter = [&](const std::string& line) {
+        std::string text = ReplaceAll(line, output.GetWritePath(), translator.GetOutputPath());
+        report.AddLine(text);
+        return CTerminalText::Escape(progress.Rewrite(text));
+    };
+    return supervisor.Run(program, arguments, output.GetInheritedFd(), filter);
+}
+
+// The run under a size limit: the bit rates from the limit, a first pass where the encoder
+// has a second one, the output's pass, and once more at a bit rate lowered by the overshoot
+// when the output came out over the limit. Nothing over the limit is published; the passes'
+// logs live in a private folder that goes when this returns.
+CConvertEnd ConvertToFit(const std::string& program, const COptionTranslator& translator,
+                         const CExpectedOutput& expected, double dSeconds,
+                         CFfmpegSupervisor& supervisor, CTemporaryOutput& output,
+                         CResultChannel& channel) {
+    long long llLimit = 0;
+    std::string error;
+    CSizeBudget::ParseSize(translator.GetOptionValue("-max_size"), llLimit, error);
+    const CFitCommands commands(translator.GetArguments());
+    const int nAudioTracks = expected.m_bAudio ? std::max(1, expected.m_nAudioTracks) : 0;
+    const CSizeRequest request = commands.Request(llLimit, dSeconds, nAudioTracks);
+    const bool bVideo = request.m_bVideo;
+    long long llRate = bVideo ? CSizeBudget::VideoBitRate(request)
+                              : CSizeBudget::AudioBitRate(request, request.m_llAudioBitRate);
+    const long long llFloor = bVideo ? 1 : CSizeBudget::FindAudioFloor(request.m_strAudioCodec);
+    const std::string limitText = CSizeBudget::FormatSize(llLimit);
+    if (llRate < llFloor) {
+        return Failed({REASON_OVER_SIZE_LIMIT,
+                       {CSizeBudget::FormatSize(CSizeBudget::MinimumLimit(request)), limitText}});
+    }
+    CSampleFolder folder;
+    if (!folder.Create()) {
+        return Failed({REASON_OTHER, {folder.GetError()}});
+    }
+    const std::string logPrefix = folder.File("pass");
+    const bool bTwoPasses = bVideo && commands.HasTwoPasses();
+    // The first pass writes no file and skips the analysis of the second: about a third of it.
+    const double dFirstShare = bTwoPasses ? 0.3 : 0.0;
+    if (bTwoPasses) {
+        CFfmpegReport report;
+        const int nStatus =
+            RunPass(program, commands.FirstPass(llRate, logPrefix), supervisor, translator, output,
+                    CPassProgress(dSeconds, 0.0, dFirstShare), report);
+        if (auto failed = CheckExit(nStatus, supervisor, report, translator.GetOutputPath())) {
+            return *failed;
+        }
+    }
+    // The sound and the container's overhead stay as they are when the picture's rate changes.
+    const double dFixedBytes =
+        bVideo ? static_cast<double>(CSizeBudget::Overhead(request)) +
+                     static_cast<double>(request.m_llAudioBitRate) * dSeconds / 8.0
+               : static_cast<double>(CSizeBudget::Overhead(request));
+    const double dTarget = static_cast<double>(llLimit) * (1.0 - CSizeBudget::SAFETY_MARGIN);
+    long long llSize = 0;
+    for (int nAttempt = 0; nAttempt < 2; ++nAttempt) {
+        CFfmpegReport report;
+        // A second attempt holds the bar near its end rather than taking it back.
+        const CPassProgress progress = nAttempt == 0 ? CPassProgress(dSeconds, dFirstShare, 1.0)
+                                                     : CPassProgress(dSeconds, 1.0, 1.0);
+        const int nStatus = RunPass(
+            program, bVideo ? commands.FinalPass(llRate, logPrefix) : commands.SoundPass(llRate),
+            supervisor, translator, output, progress, report);
+        COutputVerifier verifier;
+        int nVerified = COutputVerifier::VERIFY_OK;
+        if (auto failed = CheckOutput(nStatus, supervisor, report, expected,
+                                      translator.GetOutputPath(), output, verifier, nVerified)) {
+            return *failed;
+        }
+        llSize = output.GetSize();
+        if (llSize <= llLimit) {
+            return Publish(supervisor, translator, output, verifier, nVerified, channel);
+        }
+        if (nAttempt == 0) {
+            const double dScale =
+                std::max(0.1, (dTarget - dFixedBytes) /
+                                  std::max(1.0, static_cast<double>(llSize) - dFixedBytes));
+            llRate = static_cast<long long>(static_cast<double>(llRate) * dScale);
+            CResultChannel::Say("the output came out at " + CSizeBudget::FormatSize(llSize) +
+                                ", over the " + limitText + " limit; encoding it again at " +
+                                std::to_string(llRate / 1000) + " kbit/s");
+        }
+    }
+    return Failed({REASON_OVER_SIZE_LIMIT, {CSizeBudget::FormatSize(llSize), limitText}});
 }
 
 // The run from the checks of its input to its end; what it leaves is gone when this returns,
@@ -231,16 +347,24 @@ CConvertEnd Convert(COptionTranslator& translator, CFfmpegSupervisor& supervisor
     } else {
         channel.Temporary(output.GetPartialPath());
     }
-    // ffmpeg's words name the file it writes; people know it by the output's name.
+    if (translator.HasOption("-max_size")) {
+        CTrim part;
+        if (!CSourcePart::Read(translator.GetArguments(), part)) {
+            part = CTrim();
+        }
+        return ConvertToFit(program, translator, expected, part.PartSeconds(source.m_dDuration),
+                            supervisor, output, channel);
+    }
     CFfmpegReport report;
-    const auto filter = [&](const std::string& line) {
-        std::string text = ReplaceAll(line, output.GetWritePath(), translator.GetOutputPath());
-        report.AddLine(text);
-        return CTerminalText::Escape(text);
-    };
-    const int nStatus =
-        supervisor.Run(program, translator.GetArguments(), output.GetInheritedFd(), filter);
-    return Settle(nStatus, supervisor, report, expected, translator, output, channel);
+    const int nStatus = RunPass(program, translator.GetArguments(), supervisor, translator, output,
+                                CPassProgress(), report);
+    COutputVerifier verifier;
+    int nVerified = COutputVerifier::VERIFY_OK;
+    if (auto failed = CheckOutput(nStatus, supervisor, report, expected, translator.GetOutputPath(),
+                                  output, verifier, nVerified)) {
+        return *failed;
+    }
+    return Publish(supervisor, translator, output, verifier, nVerified, channel);
 }
 
 } // namespace
@@ -284,6 +408,14 @@ int main(int argc, char** argv) {
                                   {"-auto_quality needs -crf with libx264, libx265 or libvpx-vp9 "
                                    "(see 'convert --help')"}},
                                  EXIT_BAD_ARGUMENTS));
+    }
+    if (long long llLimit = 0; translator.HasOption("-max_size")) {
+        if (std::string error;
+            !CSizeBudget::ParseSize(translator.GetOptionValue("-max_size"), llLimit, error)) {
+            return channel.End(CConvertEnd::NotDone(
+                {REASON_BAD_ARGUMENTS, {"-max_size: " + error + " (see 'convert --help')"}},
+                EXIT_BAD_ARGUMENTS));
+        }
     }
     if (bDryRun) {
         for (const auto& argument : translator.GetArguments()) {

@@ -354,6 +354,9 @@ CCommandLine CCommandLineBuilder::BuildCommandLine(const CMediaInfo& media,
     if (params.m_quality == QUALITY_AUTO) {
         writer.AddOption("-auto_quality");
     }
+    if (params.m_llMaxSize > 0) {
+        writer.AddOption("-max_size", std::to_string(params.m_llMaxSize));
+    }
     // The converter takes the next free name by the same rule when the name is taken by the
     // time its output is ready.
     if (params.m_renameIfExists && !params.m_renamePostfix.empty()) {

@@ -27,6 +27,12 @@ void CConversionQueue::SetQuality(QualityChoice quality) {
     }
 }
 
+void CConversionQueue::SetMaxSize(long long llBytes) {
+    for (Slot& slot : m_slots) {
+        slot.pRun->SetMaxSize(llBytes);
+    }
+}
+
 void CConversionQueue::SetTracks(const CTrackRequest& tracks) {
     for (Slot& slot : m_slots) {
         slot.pRun->SetTracks(tracks);

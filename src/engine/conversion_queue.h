@@ -47,6 +47,8 @@ public:
     void SetRegPath(const std::string& regPath);
     void SetProfile(const std::string& profile) { m_strProfile = profile; }
     void SetQuality(QualityChoice quality);
+    // The size each output may take at most, in bytes; 0 for none.
+    void SetMaxSize(long long llBytes);
     void SetTracks(const CTrackRequest& tracks);
     void SetThreadsPerRun(int nThreads);
 

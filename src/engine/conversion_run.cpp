@@ -42,6 +42,7 @@ void CConversionRun::BeginStart() {
     m_bCancelStart = false;
     m_bStartEnded = false;
     m_controller.SetQuality(m_quality);
+    m_controller.SetMaxSize(m_llMaxSize);
     m_controller.SetTracks(m_tracks);
     m_controller.SetThreadsPerRun(m_nThreads);
     m_controller.SetTrim(m_request.m_trim);
@@ -62,7 +63,7 @@ void CConversionRun::BeginStart() {
                     m_controller.StartConversion(request.m_strSource, m_strStartedPath,
                                                  request.m_strProfile, 1, &m_bCancelStart);
                 // A part past the source's end is told with the length the probe found.
-                m_startRefusal = nResult == START_TRIM_REFUSED
+                m_startRefusal = IsRefusalInTask(nResult)
                                      ? Task().m_outcome.m_reason
                                      : DescribeStartResult(nResult, request.m_strSource,
                                                            request.m_strProfile, tracks);

@@ -47,6 +47,7 @@ public:
     // threads of each later start.
     void SetRegPath(const std::string& regPath);
     void SetQuality(QualityChoice quality) { m_quality = quality; }
+    void SetMaxSize(long long llBytes) { m_llMaxSize = llBytes; }
     void SetTracks(const CTrackRequest& tracks) { m_tracks = tracks; }
     void SetThreadsPerRun(int nThreads) { m_nThreads = nThreads; }
 
@@ -110,6 +111,7 @@ private:
     Clock::time_point m_convertingSince;
     Clock::time_point m_endedAt;
     QualityChoice m_quality = QUALITY_PROFILE;
+    long long m_llMaxSize = 0;
     CTrackRequest m_tracks;
     int m_nThreads = 0;
     std::thread m_startThread;

@@ -27,6 +27,7 @@ int CConvertController::StartConversion(const std::string& source, std::string& 
     FillProfileParams(profileName, renameIfExists, params);
     params.m_nThreads = m_nThreadsPerRun;
     params.m_quality = m_quality;
+    params.m_llMaxSize = m_llMaxSize;
     params.m_tracks = m_tracks;
     params.m_trim = m_trim;
 

@@ -39,6 +39,8 @@ public:
     // Where each later run's video quality comes from; the profile's own by default.
     void SetQuality(QualityChoice quality) { m_quality = quality; }
     QualityChoice GetQuality() const { return m_quality; }
+    // The size each later run's output may take at most, in bytes; 0, the default, for none.
+    void SetMaxSize(long long llBytes) { m_llMaxSize = llBytes; }
     // The audio and subtitle tracks each later run keeps.
     void SetTracks(const CTrackRequest& tracks) { m_tracks = tracks; }
     // The part of the source the next start converts; the whole by default.
@@ -53,6 +55,7 @@ private:
     std::unique_ptr<CConvertTask> m_pCurrentTask;
     int m_nThreadsPerRun = 0;
     QualityChoice m_quality = QUALITY_PROFILE;
+    long long m_llMaxSize = 0;
     CTrackRequest m_tracks;
     CTrim m_trim;
 };

@@ -37,6 +37,7 @@ public:
     CConvertProcess& operator=(const CConvertProcess&) = delete;
 
     // Probes the source, refuses a profile whose stream is missing (-11 audio, -12 video; the
+    // size limit refusals -19 and -20 too;
     // probe's -1 / -2 / -3 pass through) or automatic quality it cannot use (-14, before the
     // probe), fills the task and builds the command line. destination becomes the path the
     // converter writes. Runs nothing. A probe still going ends with -3 once *pStop (when given)

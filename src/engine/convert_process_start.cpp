@@ -2,6 +2,7 @@
 // record and build the command line, then hand it to the worker.
 #include "engine/command_line_builder.h"
 #include "engine/convert_process.h"
+#include "engine/size_limit_check.h"
 #include "engine/start_result.h"
 #include "engine/track_choice.h"
 #include "media/media_info.h"
@@ -16,6 +17,9 @@ int CConvertProcess::Prepare(const std::string& source, std::string& destination
     if (params.m_quality == QUALITY_AUTO && !SuitsAutoQuality(params)) {
         return START_NO_AUTO_QUALITY;
     }
+    if (params.m_llMaxSize > 0 && !CSizeLimitCheck::CanFit(params)) {
+        return START_NO_SIZE_LIMIT;
+    }
     CMediaInfo media;
     CMediaProbe probe;
     probe.SetStopFlag(pStop);
@@ -26,8 +30,9 @@ int CConvertProcess::Prepare(const std::string& source, std::string& destination
     if (const int streams = CheckProfileStreams(media, params); streams != START_OK) {
         return streams;
     }
-    switch (
-        CTrackChoice::Choose(media, params, CLanguagePack::LanguageFromEnvironment()).m_nResult) {
+    const CTrackPlan tracks =
+        CTrackChoice::Choose(media, params, CLanguagePack::LanguageFromEnvironment());
+    switch (tracks.m_nResult) {
     case CTrackChoice::TRACKS_NO_AUDIO_TRACK:
         return START_NO_AUDIO_TRACK;
     case CTrackChoice::TRACKS_NO_SUBTITLE_TRACK:
@@ -41,6 +46,12 @@ int CConvertProcess::Prepare(const std::string& source, std::string& destination
     if (CRunReason refusal = CheckTrim(params.m_trim, media.m_duration); refusal.IsSet()) {
         task->m_outcome.m_reason = std::move(refusal);
         return START_TRIM_REFUSED;
+    }
+    if (CRunReason refusal =
+            CSizeLimitCheck::Check(media, params, static_cast<int>(tracks.m_audioTracks.size()));
+        refusal.IsSet()) {
+        task->m_outcome.m_reason = std::move(refusal);
+        return START_SIZE_REFUSED;
     }
     // ffmpeg's media time starts at 0 at the part's start.
     task->m_dDuration = params.m_trim.PartSeconds(media.m_duration);

@@ -27,6 +27,8 @@ CRunReason DescribeStartResult(int nStartResult, const std::string& source,
         return {REASON_UNKNOWN_PROFILE, {profile}};
     case START_NO_AUTO_QUALITY:
         return {REASON_NO_AUTO_QUALITY, {profile}};
+    case START_NO_SIZE_LIMIT:
+        return {REASON_NO_SIZE_LIMIT, {profile}};
     case START_PICTURE_TOO_SMALL:
         return {REASON_PICTURE_TOO_SMALL, {source, profile}};
     case START_NO_AUDIO_TRACK:
@@ -41,6 +43,10 @@ CRunReason DescribeStartResult(int nStartResult, const std::string& source,
     default:
         return {REASON_SOURCE_CANNOT_OPEN, {source}};
     }
+}
+
+bool IsRefusalInTask(int nStartResult) {
+    return nStartResult == START_TRIM_REFUSED || nStartResult == START_SIZE_REFUSED;
 }
 
 CRunReason CheckSourceFile(const std::string& source) {

@@ -27,9 +27,16 @@ enum StartResult {
     START_PICTURE_TOO_SMALL = -15,
     START_NO_AUDIO_TRACK = -16,    // the source has no audio track of the user's choice
     START_NO_SUBTITLE_TRACK = -17, // nor a subtitle track of that choice to draw into the picture
-    START_TRIM_REFUSED = -18       // the part asked for ends before it begins or lies past the
+    START_TRIM_REFUSED = -18,      // the part asked for ends before it begins or lies past the
                                    // source's end; the task's outcome holds the reason (CheckTrim)
+    START_SIZE_REFUSED = -19,      // the size limit cannot hold the part at the lowest quality
+                                   // allowed; the task's outcome holds the reason
+    START_NO_SIZE_LIMIT = -20      // a size limit asked of a profile without a bit rate to set
 };
+
+// Whether the task's outcome holds the reason of a refused start, with the values only the
+// probe could find (the source's length, the picture's size).
+bool IsRefusalInTask(int nStartResult);
 
 // The reason a refused start (or a failed probe) gives; no reason for START_OK. tracks: the
 // request a track refusal names.

@@ -113,6 +113,14 @@ const std::pair<int, const char*> kBuiltInTexts[] = {
     {10129, "The output lost a track: it holds %s of the %s %s tracks asked for."},
     {10110, "Sta&rt:"},
     {10111, "&End:"},
+    {10250, "%s is too small for %s of %s video; at least %s is needed, or choose a smaller "
+            "picture profile."},
+    {10251, "The profile \"%s\" cannot be fitted in a size: it has no bit rate to set (a "
+            "picture, lossless sound or a fixed format)."},
+    {10252, "%s is too small for %s of sound; at least %s is needed."},
+    {10253, "The output would be %s, over the %s limit; no output was written."},
+    {10110, "Start:"},
+    {10111, "End:"},
     {10112, "Only a part of the file: a time in seconds (90, 12.5) or minutes and seconds (1:30, "
             "0:01:30.250). Empty Start: from the beginning; empty End: to the end."},
     {10113, "The part to convert starts at %s, but the source ends at %s."},

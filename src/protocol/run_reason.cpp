@@ -39,6 +39,16 @@ std::string CRunReason::ToEnglish() const {
     case REASON_NO_SUBTITLE_TRACK:
         return "the source " + Value(0) + " has no subtitle track " +
                (Value(1).empty() ? "" : Value(1) + " ") + "that can be drawn into the picture";
+    case REASON_SIZE_LIMIT_TOO_SMALL:
+        return Value(0) + " is too small for " + Value(1) + " of " + Value(2) +
+               " video; at least " + Value(3) + " is needed, or choose a smaller picture profile";
+    case REASON_SOUND_LIMIT_TOO_SMALL:
+        return Value(0) + " is too small for " + Value(1) + " of sound; at least " + Value(2) +
+               " is needed";
+    case REASON_NO_SIZE_LIMIT:
+        return "the profile \"" + Value(0) +
+               "\" cannot be fitted in a size: it has no bit rate to set (a picture, lossless "
+               "sound or a fixed format)";
     case REASON_TRIM_START_PAST_END:
         return "the part to convert starts at " + Value(0) + ", but the source ends at " + Value(1);
     case REASON_TRIM_END_BEFORE_START:
@@ -93,6 +103,8 @@ std::string CRunReason::ToEnglish() const {
     case REASON_OUTPUT_TRACK_MISSING:
         return "the output lost a track: it holds " + Value(0) + " of the " + Value(1) + " " +
                Value(2) + " tracks asked for";
+    case REASON_OVER_SIZE_LIMIT:
+        return "the output would be " + Value(0) + ", over the " + Value(1) + " limit";
     case REASON_OUTPUT_UNUSABLE:
     case REASON_SAMPLES_FAILED:
     case REASON_BAD_ARGUMENTS:

@@ -28,6 +28,10 @@ enum ReasonCode {
     REASON_TRIM_END_BEFORE_START = 13, // end, start (clock times): the part ends before it begins
     REASON_NO_AUDIO_TRACK = 14,        // source, track: no audio track of that number or language
     REASON_NO_SUBTITLE_TRACK = 15,     // source, track (empty: the default): none to burn in
+    REASON_SIZE_LIMIT_TOO_SMALL = 16,  // limit, length (clock time), picture ("1280×720"),
+                                       // needed (sizes as CSizeBudget::FormatSize writes them)
+    REASON_NO_SIZE_LIMIT = 17,         // profile: it has no bit rate a size limit could set
+    REASON_SOUND_LIMIT_TOO_SMALL = 18, // limit, length, needed: the same for sound alone
     // The run, ended by the converter.
     REASON_STOPPED = 20,               // signal: stopped by the user (SIGTERM, SIGINT, ...)
     REASON_CONVERTER_KILLED = 21,      // signal: the converter ended before it said how it went
@@ -54,6 +58,8 @@ enum ReasonCode {
     REASON_SAMPLES_FAILED = 42,             // detail: automatic quality's samples failed
     REASON_CONVERTER_EXITED = 43,           // status: the converter ended without saying how
     REASON_OUTPUT_TRACK_MISSING = 44, // found, asked, kind ("audio", "subtitle"): a track was lost
+    REASON_OVER_SIZE_LIMIT = 45,      // size, limit (as FormatSize writes them): the output would
+                                      // not fit, even encoded again at a lower bit rate
     REASON_OTHER = 99                 // detail: words that fit no code above, shown as they are
 };
 

@@ -235,6 +235,9 @@ bool CMainDlg::IsStartRefusal(const CRunReason& reason) {
     case REASON_NO_SUBTITLE_TRACK:
     case REASON_TRIM_START_PAST_END:
     case REASON_TRIM_END_BEFORE_START:
+    case REASON_SIZE_LIMIT_TOO_SMALL:
+    case REASON_NO_SIZE_LIMIT:
+    case REASON_SOUND_LIMIT_TOO_SMALL:
         return true;
     default:
         return false;
@@ -365,6 +368,18 @@ std::string CMainDlg::ReasonText(const CRunReason& reason) const {
         break;
     case REASON_OUTPUT_TRACK_MISSING:
         nTextId = IDS_REASON_OUTPUT_TRACK_MISSING;
+        break;
+    case REASON_SIZE_LIMIT_TOO_SMALL:
+        nTextId = IDS_REASON_SIZE_LIMIT_TOO_SMALL;
+        break;
+    case REASON_NO_SIZE_LIMIT:
+        nTextId = IDS_REASON_NO_SIZE_LIMIT;
+        break;
+    case REASON_SOUND_LIMIT_TOO_SMALL:
+        nTextId = IDS_REASON_SOUND_LIMIT_TOO_SMALL;
+        break;
+    case REASON_OVER_SIZE_LIMIT:
+        nTextId = IDS_REASON_OVER_SIZE_LIMIT;
         break;
     case REASON_OTHER:
         break;

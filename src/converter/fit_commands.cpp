@@ -1,0 +1,174 @@
+#include "converter/fit_commands.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <string_view>
+
+namespace {
+
+constexpr std::array TWO_PASS_ENCODERS = {"libx264", "libx265", "libvpx-vp9"};
+// Options that set the picture's quality in some other way than a bit rate; a limit replaces
+// them.
+constexpr std::array QUALITY_OPTIONS = {"-crf", "-b:v", "-q:v", "-qscale:v", "-qscale", "-cq"};
+// A single pass holds its bit rate with the encoder's buffer: one second of the rate.
+constexpr std::array CAP_OPTIONS = {"-maxrate", "-bufsize", "-minrate"};
+// What the first pass leaves out: it writes statistics, no file and no sound.
+constexpr std::array FIRST_PASS_LEFT_OUT = {"-movflags", "-f"};
+
+template <size_t N> bool IsOneOf(const std::string& text, const std::array<const char*, N>& set) {
+    return std::find(set.begin(), set.end(), std::string_view(text)) != set.end();
+}
+
+// The value of the last name among arguments; empty when none.
+std::string LastValue(const std::vector<std::string>& arguments, const std::string& name) {
+    std::string value;
+    for (size_t i = 1; i + 1 < arguments.size(); ++i) {
+        if (arguments[i] == name) {
+            value = arguments[i + 1];
+        }
+    }
+    return value;
+}
+
+long long ParseRate(std::string_view text) {
+    double dFactor = 1.0;
+    if (text.ends_with('k') || text.ends_with('K')) {
+        dFactor = 1e3;
+        text.remove_suffix(1);
+    } else if (text.ends_with('M')) {
+        dFactor = 1e6;
+        text.remove_suffix(1);
+    }
+    double dValue = 0.0;
+    const auto [end, ec] =
+        std::from_chars(text.data(), text.data() + text.size(), dValue, std::chars_format::fixed);
+    return ec == std::errc() && end == text.data() + text.size()
+               ? static_cast<long long>(std::llround(dValue * dFactor))
+               : 0;
+}
+
+// arguments without every output option named in set and its value; the inputs' options and
+// the output stay.
+template <size_t N>
+std::vector<std::string> Without(const std::vector<std::string>& arguments,
+                                 const std::array<const char*, N>& set) {
+    size_t nLastInput = 0;
+    for (size_t i = 0; i + 1 < arguments.size(); ++i) {
+        if (arguments[i] == "-i") {
+            nLastInput = i + 1;
+        }
+    }
+    std::vector<std::string> kept;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        if (i > nLastInput && i + 1 < arguments.size() && IsOneOf(arguments[i], set)) {
+            ++i;
+        } else {
+            kept.push_back(arguments[i]);
+        }
+    }
+    return kept;
+}
+
+void InsertBeforeOutput(std::vector<std::string>& arguments,
+                        std::initializer_list<std::string> options) {
+    arguments.insert(arguments.end() - 1, options);
+}
+
+} // namespace
+
+CFitCommands::CFitCommands(const std::vector<std::string>& arguments)
+    : m_arguments(arguments), m_strVideoCodec(LastValue(arguments, "-c:v")) {}
+
+bool CFitCommands::HasTwoPasses() const {
+    return IsOneOf(m_strVideoCodec, TWO_PASS_ENCODERS);
+}
+
+bool CFitCommands::HasVideo() const {
+    return !m_strVideoCodec.empty() &&
+           std::find(m_arguments.begin(), m_arguments.end(), "-vn") == m_arguments.end();
+}
+
+long long CFitCommands::AudioBitRate(int nAudioTracks) const {
+    if (std::find(m_arguments.begin(), m_arguments.end(), "-an") != m_arguments.end()) {
+        return 0;
+    }
+    const long long llFirst = ParseRate(LastValue(m_arguments, "-b:a"));
+    long long llTotal = llFirst;
+    for (int k = 1; k < nAudioTracks; ++k) {
+        const std::string own = LastValue(m_arguments, "-b:a:" + std::to_string(k));
+        llTotal += own.empty() ? llFirst : ParseRate(own);
+    }
+    return llTotal;
+}
+
+CSizeRequest CFitCommands::Request(long long llLimit, double dSeconds, int nAudioTracks) const {
+    CSizeRequest request;
+    request.m_llLimit = llLimit;
+    request.m_dSeconds = dSeconds;
+    request.m_strMuxer = LastValue(m_arguments, "-f");
+    request.m_bVideo = HasVideo();
+    request.m_strVideoCodec = m_strVideoCodec;
+    request.m_strAudioCodec = LastValue(m_arguments, "-c:a");
+    request.m_nAudioTracks = AudioBitRate(nAudioTracks) > 0 ? nAudioTracks : 0;
+    request.m_llAudioBitRate = AudioBitRate(nAudioTracks);
+    return request;
+}
+
+std::vector<std::string> CFitCommands::WithRate(long long llVideoRate, int nPass,
+                                                const std::string& logPrefix) const {
+    std::vector<std::string> args = Without(m_arguments, QUALITY_OPTIONS);
+    const std::string rate = std::to_string(llVideoRate);
+    InsertBeforeOutput(args, {"-b:v", rate});
+    if (nPass == 0) {
+        args = Without(args, CAP_OPTIONS);
+        InsertBeforeOutput(args, {"-maxrate", rate, "-bufsize", rate});
+        return args;
+    }
+    const std::string pass = std::to_string(nPass);
+    if (m_strVideoCodec == "libx265") {
+        // ffmpeg hands x265 no pass of its own: x265 is told in its parameters.
+        const std::string own = LastValue(args, "-x265-params");
+        args = Without(args, std::array{"-x265-params"});
+        InsertBeforeOutput(args, {"-x265-params", (own.empty() ? "" : own + ":") + "pass=" + pass +
+                                                      ":stats=" + logPrefix + ".log"});
+        return args;
+    }
+    // libvpx makes no statistics at its realtime deadline.
+    for (size_t i = 1; i + 1 < args.size(); ++i) {
+        if (args[i] == "-deadline" && args[i + 1] == "realtime") {
+            args[i + 1] = "good";
+        }
+    }
+    InsertBeforeOutput(args, {"-pass", pass, "-passlogfile", logPrefix});
+    return args;
+}
+
+std::vector<std::string> CFitCommands::FirstPass(long long llVideoRate,
+                                                 const std::string& logPrefix) const {
+    std::vector<std::string> args =
+        Without(WithRate(llVideoRate, 1, logPrefix), FIRST_PASS_LEFT_OUT);
+    args.back() = "-";
+    InsertBeforeOutput(args, {"-an", "-sn", "-dn", "-f", "null"});
+    return args;
+}
+
+std::vector<std::string> CFitCommands::FinalPass(long long llVideoRate,
+                                                 const std::string& logPrefix) const {
+    return WithRate(llVideoRate, HasTwoPasses() ? 2 : 0, logPrefix);
+}
+
+std::vector<std::string> CFitCommands::SoundPass(long long llAudioRate) const {
+    std::vector<std::string> kept;
+    for (size_t i = 0; i < m_arguments.size(); ++i) {
+        // -b:a and each track's own -b:a:N give way to the one rate.
+        if (i > 0 && i + 1 < m_arguments.size() && m_arguments[i].starts_with("-b:a")) {
+            ++i;
+        } else {
+            kept.push_back(m_arguments[i]);
+        }
+    }
+    InsertBeforeOutput(kept, {"-b:a", std::to_string(llAudioRate)});
+    return kept;
+}

@@ -1,0 +1,80 @@
+// --max-size of brimvale-cli: read alike by convert, batch and command, a malformed size a usage
+// error, a limit that cannot be met refused before ffmpeg starts, one that can be met met.
+#include "support/scoped_env.h"
+#include "support/test_support.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace {
+
+using testsupport::RunResult;
+using testsupport::TempDir;
+
+const std::string kCli = std::string(BRIMVALE_BUILD_APP_DIR) + "/brimvale-cli";
+
+class BrimvaleCliMaxSize : public testing::Test {
+protected:
+    void SetUp() override {
+        m_env.Set("XDG_CONFIG_HOME", m_home.File("config").c_str());
+        m_env.Set("XDG_STATE_HOME", m_home.File("state").c_str());
+        m_env.Set("BRIMVALE_APP_DIR", nullptr);
+        ASSERT_TRUE(testsupport::MakeVideoWithAudio(m_media.File("ten.mkv"), 10.0));
+    }
+
+    RunResult Cli(std::vector<std::string> args) {
+        args.insert(args.begin(), kCli);
+        return testsupport::Run(args);
+    }
+
+    ScopedEnv m_env;
+    TempDir m_home;
+    TempDir m_media;
+};
+
+TEST_F(BrimvaleCliMaxSize, RefusalsComeBeforeAnythingRuns) {
+    const struct {
+        const char* command;
+        const char* profile;
+        const char* size;
+        int nExit;
+        const char* line;
+    } cases[] = {
+        {"convert", "MP4 H.264", "25 M", 2, "--max-size: a size is a number"},
+        {"batch", "MP4 H.264", "1,5M", 2, "--max-size: a size is a number"},
+        {"convert", "MP4 H.264", "20k", 12, "20 kB is too small for 0:10 of "},
+        {"command", "MP4 H.264", "20k", 12, ", or choose a smaller picture profile"},
+        {"convert", "MP3 audio 192 kbit/s", "10k", 12, "10 kB is too small for 0:10 of sound"},
+        {"convert", "FLAC audio (lossless)", "25M", 12, "cannot be fitted in a size"},
+        {"batch", "PNG picture (first frame)", "25M", 12, "cannot be fitted in a size"},
+    };
+    for (const auto& c : cases) {
+        const RunResult result =
+            Cli({c.command, "--profile", c.profile, "--max-size", c.size, m_media.File("ten.mkv")});
+        EXPECT_EQ(result.exitCode, c.nExit) << c.command << " " << c.size << ": " << result.output;
+        EXPECT_NE(result.output.find(c.line), std::string::npos) << result.output;
+    }
+    EXPECT_EQ(testsupport::FileNamesIn(m_media.Path()), std::set<std::string>{"ten.mkv"});
+}
+
+TEST_F(BrimvaleCliMaxSize, TheLimitReachesTheConverterInBytes) {
+    const RunResult result = Cli({"command", "--args", "--profile", "MP4 H.264", "--max-size",
+                                  "2MiB", m_media.File("ten.mkv")});
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_NE(result.output.find("\n-max_size\n2097152\n"), std::string::npos) << result.output;
+    const RunResult dryRun = Cli({"batch", "--dry-run", "--profile", "MP4 H.264", "--max-size",
+                                  "25M", m_media.File("ten.mkv")});
+    EXPECT_NE(dryRun.output.find(" convert --profile 'MP4 H.264' --max-size 25M "),
+              std::string::npos)
+        << dryRun.output;
+}
+
+TEST_F(BrimvaleCliMaxSize, ConvertMeetsTheLimit) {
+    const std::string output = m_media.File("small.mp4");
+    const RunResult result = Cli({"convert", "--profile", "MP4 H.264", "--max-size", "400k",
+                                  m_media.File("ten.mkv"), output});
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_LE(std::filesystem::file_size(output), 400000u);
+}
+
+} // namespace
