@@ -1,6 +1,6 @@
 // The user's remembered choices in the settings file (CAppUtil::GetSettingsFilePath), section
-// [convert]: the last source and destination folders, the last profile, the size limit, and the registry key
-// path. The main window owns the one instance; the CLI reads the registry path.
+// [convert]: the last source and destination folders, the last profile, the size limit, and the
+// registry key path. The main window owns the one instance; the CLI reads the registry path.
 #pragma once
 
 #include "platform/pro_config_util.h"

@@ -394,19 +394,19 @@ QSize CMainDlg::GetExtraSize() const {
 }
 
 void CMainDlg::PlaceControls() {
-    for (const int nId : {IDC_BROWSE_SOURCE, IDC_SOURCE_EDIT, IDC_OUTPUT_EDIT, IDC_BROWSE_OUTPUT,
-                          IDC_PROFILE_COMBO, IDC_AUTO_QUALITY, IDC_AUDIO_COMBO, IDC_SUBTITLES_COMBO,
-                          IDC_TRIM_START_EDIT, IDC_TRIM_END_EDIT, IDC_FIT_SIZE_COMBO, IDC_PROGRESS,
-                          IDC_CONVERT}) {
+    for (const int nId :
+         {IDC_BROWSE_SOURCE, IDC_SOURCE_EDIT, IDC_OUTPUT_EDIT, IDC_BROWSE_OUTPUT, IDC_PROFILE_COMBO,
+          IDC_AUTO_QUALITY, IDC_AUDIO_COMBO, IDC_SUBTITLES_COMBO, IDC_TRIM_START_EDIT,
+          IDC_TRIM_END_EDIT, IDC_FIT_SIZE_COMBO, IDC_PROGRESS, IDC_CONVERT}) {
         PlaceControl(nId);
     }
     if (!m_pConvertButton->isHidden()) {
         m_pConvertButton->setFont(ArialFont(16));
     }
-    for (const int nId : {IDC_SOURCE_LABEL, IDC_SOURCE_DETAILS, IDC_OUTPUT_LABEL, IDC_PROFILE_LABEL,
-                          IDC_SOURCE_WARNING, IDC_AUDIO_LABEL, IDC_SUBTITLES_LABEL,
-                          IDC_TRIM_START_LABEL, IDC_TRIM_END_LABEL, IDC_FIT_SIZE_LABEL,
-                          IDC_STATUS}) {
+    for (const int nId :
+         {IDC_SOURCE_LABEL, IDC_SOURCE_DETAILS, IDC_OUTPUT_LABEL, IDC_PROFILE_LABEL,
+          IDC_SOURCE_WARNING, IDC_AUDIO_LABEL, IDC_SUBTITLES_LABEL, IDC_TRIM_START_LABEL,
+          IDC_TRIM_END_LABEL, IDC_FIT_SIZE_LABEL, IDC_STATUS}) {
         PlaceAlignedStatic(nId);
     }
     for (const int nId : {IDC_TOP_BUTTON1, IDC_TOP_BUTTON2, IDC_TOP_BUTTON3, IDC_TOP_BUTTON4,

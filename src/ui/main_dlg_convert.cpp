@@ -116,8 +116,7 @@ void CMainDlg::SetRunning(bool bRunning) {
     m_pConvertButton->setText(QString::fromStdString(LangText(bRunning ? IDS_STOP : IDS_CONVERT)));
     for (QWidget* pInput : std::initializer_list<QWidget*>{
              m_pOutputEdit, m_pSourceEdit, m_pBrowseOutput, m_pBrowseSource, m_pProfileCombo,
-             m_pAudioCombo, m_pSubtitlesCombo, m_pTrimStartEdit, m_pTrimEndEdit,
-             m_pFitSizeCombo}) {
+             m_pAudioCombo, m_pSubtitlesCombo, m_pTrimStartEdit, m_pTrimEndEdit, m_pFitSizeCombo}) {
         pInput->setEnabled(!bRunning);
     }
     UpdateAutoQualityChoice();

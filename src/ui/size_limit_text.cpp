@@ -53,7 +53,8 @@ bool CSizeLimitText::Read(const std::string& shown, long long& llBytes, std::str
     const char cDecimal = decimal.size() == 1 ? decimal.at(0).toLatin1() : '.';
     const size_t nLength = NumberLength(text, cDecimal);
     bool bNumber = false;
-    const double dValue = locale.toDouble(QString::fromStdString(text.substr(0, nLength)), &bNumber);
+    const double dValue =
+        locale.toDouble(QString::fromStdString(text.substr(0, nLength)), &bNumber);
     if (!bNumber) {
         return false;
     }
