@@ -202,6 +202,9 @@ void CMainDlg::ConnectCommands() {
         connect(pEdit, &QLineEdit::textChanged, this, [this] { OnTrimEdited(); });
     }
     connect(m_pFitSizeCombo, &QComboBox::editTextChanged, this, [this] { OnFitSizeEdited(); });
+    connect(m_pFitSizeCombo, &QComboBox::activated, this, [this] { RememberFitSize(); });
+    connect(m_pFitSizeCombo->lineEdit(), &QLineEdit::editingFinished, this,
+            [this] { RememberFitSize(); });
     connect(m_pConvertButton, &QPushButton::clicked, this, [this] { OnConvert(); });
     connect(&m_sourceProbeTimer, &QTimer::timeout, this, [this] { OnSourceProbeTimer(); });
     for (int i = 0; i < 5; ++i) {

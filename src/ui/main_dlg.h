@@ -169,9 +169,10 @@ public:
     void ClearTrim();
     // The size limit (main_dlg_fit_size.cpp): the "Fit in" box, empty for no limit, with the
     // common limits in its list, is checked as it is typed (a text that is no size is marked)
-    // and a size typed there is remembered. ReadFitSize: empty text when llBytes holds the limit
-    // (0: none), else why not in the user's language.
+    // and a size is remembered once picked, typed and left, or converted with. ReadFitSize:
+    // empty text when llBytes holds the limit (0: none), else why not in the user's language.
     void OnFitSizeEdited();
+    void RememberFitSize();
     std::string ReadFitSize(long long& llBytes) const;
     void ShowOpenFailure(const std::string& extension);
     // The chosen path, or empty text when cancelled. The filter is in "label|patterns|" form.

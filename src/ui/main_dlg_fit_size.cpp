@@ -29,14 +29,18 @@ void CMainDlg::FillFitSizeBox() {
 }
 
 void CMainDlg::OnFitSizeEdited() {
+    MarkFitSize();
+    UpdateFitSizeNote();
+}
+
+// Not while it is typed: "25 apples" passes through "25" on its way.
+void CMainDlg::RememberFitSize() {
     long long llBytes = 0;
     std::string plain;
     if (CSizeLimitText::Read(m_pFitSizeCombo->currentText().toStdString(), llBytes, plain) &&
         plain != m_config.GetMaxSize()) {
         m_config.SaveMaxSize(plain);
     }
-    MarkFitSize();
-    UpdateFitSizeNote();
 }
 
 void CMainDlg::MarkFitSize() {
@@ -77,6 +81,7 @@ void CMainDlg::UpdateFitSizeNote() {
 bool CMainDlg::TakeFitSize(long long& llBytes) {
     const std::string refusal = ReadFitSize(llBytes);
     if (refusal.empty()) {
+        RememberFitSize();
         return true;
     }
     m_desktop.ShowMessageBox(this, refusal, LangText(IDS_CANNOT_CONVERT), MessageIcon::Information);

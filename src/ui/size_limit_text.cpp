@@ -52,6 +52,11 @@ bool CSizeLimitText::Read(const std::string& shown, long long& llBytes, std::str
     const QString decimal = locale.decimalPoint();
     const char cDecimal = decimal.size() == 1 ? decimal.at(0).toLatin1() : '.';
     const size_t nLength = NumberLength(text, cDecimal);
+    // The other mark after the number is no unit: "1.5" under a comma locale is refused, not
+    // read as the C locale would.
+    if (nLength < text.size() && (text[nLength] == '.' || text[nLength] == ',')) {
+        return false;
+    }
     bool bNumber = false;
     const double dValue =
         locale.toDouble(QString::fromStdString(text.substr(0, nLength)), &bNumber);
