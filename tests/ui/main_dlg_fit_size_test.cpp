@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -252,7 +253,13 @@ TEST_F(MainDlgFitSizeTest, TheLimitIsRememberedAcrossWindows) {
 TEST_F(MainDlgFitSizeTest, TheBoxSpeaksGerman) {
     m_app.UseShippedLanguages("de_DE.UTF-8");
     Start();
-    EXPECT_EQ(qobject_cast<QLabel*>(Control(CMainDlg::IDC_FIT_SIZE_LABEL))->text(), "&Maximal:");
+    m_app.WriteLayout(
+        testsupport::ReadTextFile(std::string(BRIMVALE_BUILD_APP_DIR) + "/config/ui.xml"));
+    Start();
+    auto* pLabel = qobject_cast<QLabel*>(Control(CMainDlg::IDC_FIT_SIZE_LABEL));
+    EXPECT_EQ(pLabel->text(), "&Maximal:");
+    EXPECT_LE(pLabel->fontMetrics().horizontalAdvance("Maximal:"), pLabel->width())
+        << "the label shows all of its text on one line";
     EXPECT_TRUE(Box()->toolTip().startsWith("Die Ausgabe wird nie größer als diese Größe"))
         << Box()->toolTip().toStdString();
     m_pDlg->OnDropFiles({Media("clip.mkv")});
