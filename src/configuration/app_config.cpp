@@ -44,6 +44,14 @@ void CAppConfig::SaveAutoQuality(bool bAuto) {
     m_config.SavePropertyValue(kSection, "AutoQuality", bAuto ? "1" : "0");
 }
 
+std::string CAppConfig::GetMaxSize() const {
+    return m_config.GetPropertyValue(kSection, "MaxSize");
+}
+
+void CAppConfig::SaveMaxSize(const std::string& size) {
+    m_config.SavePropertyValue(kSection, "MaxSize", size);
+}
+
 std::string CAppConfig::GetRegPath() const {
     return m_config.GetPropertyValue(kSection, "RegPath");
 }

@@ -106,7 +106,12 @@ bool CSizeBudget::ParseSize(const std::string& text, long long& llBytes, std::st
     if (ec != std::errc() || unit == text.data()) {
         return false;
     }
-    std::string name(unit, end);
+    // "25 MB" as a list shows it: one space may stand before the unit, never without one.
+    const bool bSpace = unit != end && *unit == ' ';
+    std::string name(bSpace ? unit + 1 : unit, end);
+    if (bSpace && name.empty()) {
+        return false;
+    }
     std::transform(name.begin(), name.end(), name.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     const auto it = std::find_if(UNITS.begin(), UNITS.end(),

@@ -36,7 +36,8 @@ public:
     static const double SAFETY_MARGIN;
 
     // "25M", "25MB", "500k", "1.5G" (powers of 1000), "25MiB", "700KiB", "2GiB" (powers of
-    // 1024) or plain bytes; case-insensitive units, read without the locale. False, with error
+    // 1024) or plain bytes; case-insensitive units, one space allowed before the unit ("25 MB",
+    // "700 kB"), read without the locale. False, with error
     // saying why, for anything else or for a size that is not above 0.
     static bool ParseSize(const std::string& text, long long& llBytes, std::string& error);
     // "25 MB", "26.1 MB", "410 MB", "700 kB", "1.2 GB": a size for people, in powers of 1000.

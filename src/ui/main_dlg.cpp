@@ -130,6 +130,11 @@ void CMainDlg::CreateControls() {
     m_pTrimStartEdit = MakeControl<QLineEdit>(this, IDC_TRIM_START_EDIT);
     MakeStatic(this, IDC_TRIM_END_LABEL);
     m_pTrimEndEdit = MakeControl<QLineEdit>(this, IDC_TRIM_END_EDIT);
+    MakeStatic(this, IDC_FIT_SIZE_LABEL);
+    m_pFitSizeCombo = MakeControl<QComboBox>(this, IDC_FIT_SIZE_COMBO);
+    m_pFitSizeCombo->setEditable(true);
+    // A typed size is used as it stands; Enter must not add it to the list.
+    m_pFitSizeCombo->setInsertPolicy(QComboBox::NoInsert);
 
     m_pProgress = MakeControl<QProgressBar>(this, IDC_PROGRESS);
     m_pProgress->setRange(0, 100);
@@ -167,7 +172,8 @@ void CMainDlg::CreateControls() {
         {IDC_SOURCE_LABEL, IDC_SOURCE_EDIT},        {IDC_OUTPUT_LABEL, IDC_OUTPUT_EDIT},
         {IDC_PROFILE_LABEL, IDC_PROFILE_COMBO},     {IDC_AUDIO_LABEL, IDC_AUDIO_COMBO},
         {IDC_SUBTITLES_LABEL, IDC_SUBTITLES_COMBO}, {IDC_TRIM_START_LABEL, IDC_TRIM_START_EDIT},
-        {IDC_TRIM_END_LABEL, IDC_TRIM_END_EDIT},    {IDC_SEARCH_LABEL, IDC_SEARCH_EDIT},
+        {IDC_TRIM_END_LABEL, IDC_TRIM_END_EDIT},    {IDC_FIT_SIZE_LABEL, IDC_FIT_SIZE_COMBO},
+        {IDC_SEARCH_LABEL, IDC_SEARCH_EDIT},
     };
     for (const auto& [nLabelId, nBoxId] : buddies) {
         qobject_cast<QLabel*>(GetControl(nLabelId))->setBuddy(GetControl(nBoxId));
@@ -195,6 +201,10 @@ void CMainDlg::ConnectCommands() {
     for (QLineEdit* pEdit : {m_pTrimStartEdit, m_pTrimEndEdit}) {
         connect(pEdit, &QLineEdit::textChanged, this, [this] { OnTrimEdited(); });
     }
+    connect(m_pFitSizeCombo, &QComboBox::editTextChanged, this, [this] { OnFitSizeEdited(); });
+    connect(m_pFitSizeCombo, &QComboBox::activated, this, [this] { RememberFitSize(); });
+    connect(m_pFitSizeCombo->lineEdit(), &QLineEdit::editingFinished, this,
+            [this] { RememberFitSize(); });
     connect(m_pConvertButton, &QPushButton::clicked, this, [this] { OnConvert(); });
     connect(&m_sourceProbeTimer, &QTimer::timeout, this, [this] { OnSourceProbeTimer(); });
     for (int i = 0; i < 5; ++i) {
@@ -317,6 +327,7 @@ void CMainDlg::ApplyTextsAndLayout() {
         {IDC_SUBTITLES_LABEL, IDS_SUBTITLES},
         {IDC_TRIM_START_LABEL, IDS_TRIM_START},
         {IDC_TRIM_END_LABEL, IDS_TRIM_END},
+        {IDC_FIT_SIZE_LABEL, IDS_FIT_SIZE},
         {IDC_OPEN_FOLDER, IDS_OPEN_FOLDER},
         {IDC_PLAY, IDS_PLAY},
     };
@@ -333,6 +344,7 @@ void CMainDlg::ApplyTextsAndLayout() {
     PlaceControls();
     FillProfileBox();
     FillTrackLists(CMediaInfo());
+    FillFitSizeBox();
     {
         const QSignalBlocker blocker(m_pAutoQuality);
         m_pAutoQuality->setChecked(m_config.GetAutoQuality());
@@ -385,17 +397,19 @@ QSize CMainDlg::GetExtraSize() const {
 }
 
 void CMainDlg::PlaceControls() {
-    for (const int nId : {IDC_BROWSE_SOURCE, IDC_SOURCE_EDIT, IDC_OUTPUT_EDIT, IDC_BROWSE_OUTPUT,
-                          IDC_PROFILE_COMBO, IDC_AUTO_QUALITY, IDC_AUDIO_COMBO, IDC_SUBTITLES_COMBO,
-                          IDC_TRIM_START_EDIT, IDC_TRIM_END_EDIT, IDC_PROGRESS, IDC_CONVERT}) {
+    for (const int nId :
+         {IDC_BROWSE_SOURCE, IDC_SOURCE_EDIT, IDC_OUTPUT_EDIT, IDC_BROWSE_OUTPUT, IDC_PROFILE_COMBO,
+          IDC_AUTO_QUALITY, IDC_AUDIO_COMBO, IDC_SUBTITLES_COMBO, IDC_TRIM_START_EDIT,
+          IDC_TRIM_END_EDIT, IDC_FIT_SIZE_COMBO, IDC_PROGRESS, IDC_CONVERT}) {
         PlaceControl(nId);
     }
     if (!m_pConvertButton->isHidden()) {
         m_pConvertButton->setFont(ArialFont(16));
     }
-    for (const int nId : {IDC_SOURCE_LABEL, IDC_SOURCE_DETAILS, IDC_OUTPUT_LABEL, IDC_PROFILE_LABEL,
-                          IDC_SOURCE_WARNING, IDC_AUDIO_LABEL, IDC_SUBTITLES_LABEL,
-                          IDC_TRIM_START_LABEL, IDC_TRIM_END_LABEL, IDC_STATUS}) {
+    for (const int nId :
+         {IDC_SOURCE_LABEL, IDC_SOURCE_DETAILS, IDC_OUTPUT_LABEL, IDC_PROFILE_LABEL,
+          IDC_SOURCE_WARNING, IDC_AUDIO_LABEL, IDC_SUBTITLES_LABEL, IDC_TRIM_START_LABEL,
+          IDC_TRIM_END_LABEL, IDC_FIT_SIZE_LABEL, IDC_STATUS}) {
         PlaceAlignedStatic(nId);
     }
     for (const int nId : {IDC_TOP_BUTTON1, IDC_TOP_BUTTON2, IDC_TOP_BUTTON3, IDC_TOP_BUTTON4,

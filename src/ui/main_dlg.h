@@ -87,6 +87,8 @@ public:
         IDC_SOURCE_WARNING = 1050,
         IDC_OPEN_FOLDER = 1051,
         IDC_PLAY = 1052,
+        IDC_FIT_SIZE_LABEL = 1053,
+        IDC_FIT_SIZE_COMBO = 1054,
     };
     enum TimerId { TIMER_PROGRESS = 1521, TIMER_CAPTURE = 1522 };
     static constexpr int ID_SYS_ABOUT = 16;
@@ -165,6 +167,13 @@ public:
     std::string ReadTrim(CTrim& trim) const;
     // Empties both boxes: a part belongs to the source it was typed for.
     void ClearTrim();
+    // The size limit (main_dlg_fit_size.cpp): the "Fit in" box, empty for no limit, with the
+    // common limits in its list, is checked as it is typed (a text that is no size is marked)
+    // and a size is remembered once picked, typed and left, or converted with. ReadFitSize:
+    // empty text when llBytes holds the limit (0: none), else why not in the user's language.
+    void OnFitSizeEdited();
+    void RememberFitSize();
+    std::string ReadFitSize(long long& llBytes) const;
     void ShowOpenFailure(const std::string& extension);
     // The chosen path, or empty text when cancelled. The filter is in "label|patterns|" form.
     std::vector<std::string> ShowOpenFileDialog(const std::string& title, const std::string& folder,
@@ -343,6 +352,10 @@ private:
         IDS_REASON_NO_SIZE_LIMIT = 10251,
         IDS_REASON_SOUND_LIMIT_TOO_SMALL = 10252,
         IDS_REASON_OVER_SIZE_LIMIT = 10253,
+        IDS_FIT_SIZE = 10270,
+        IDS_FIT_SIZE_TIP = 10271,
+        IDS_FIT_SIZE_BAD = 10272,
+        IDS_FIT_SIZE_WITH_AUTO_QUALITY = 10273,
     };
 
     void CreateControls();
@@ -362,6 +375,12 @@ private:
     void MoveToItem(QWidget* pControl, const CUiItemLayout& item);
     void PlaceAlignedStatic(int nControlId);
     void FillProfileBox();
+    void FillFitSizeBox();
+    void MarkFitSize();
+    // The tooltips, and the status once, say what a limit does to automatic quality.
+    void UpdateFitSizeNote();
+    // A limit that is no size refuses the start, in a message and the status; false then.
+    bool TakeFitSize(long long& llBytes);
     void InitAccessoryList();
     void OfferUpdate();
     void OnCaptureTick();
@@ -438,6 +457,8 @@ private:
     QLabel* m_pSourceWarning = nullptr;
     QLineEdit* m_pTrimStartEdit = nullptr;
     QLineEdit* m_pTrimEndEdit = nullptr;
+    QComboBox* m_pFitSizeCombo = nullptr;
+    bool m_bLimitOverridesQuality = false; // a limit and automatic quality are both set
     CUiLayout* m_pLayout = nullptr;
     QFont m_linkFont;
     CLinkListCtrl* m_pAccessoryList = nullptr;

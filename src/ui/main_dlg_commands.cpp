@@ -284,12 +284,14 @@ bool CMainDlg::ProfileSuitsAutoQuality() const {
 
 void CMainDlg::UpdateAutoQualityChoice() {
     m_pAutoQuality->setEnabled(ProfileSuitsAutoQuality() && !IsRunning());
+    UpdateFitSizeNote();
 }
 
 void CMainDlg::OnAutoQualityToggled(bool bChecked) {
     if (bChecked != m_config.GetAutoQuality()) {
         m_config.SaveAutoQuality(bChecked);
     }
+    UpdateFitSizeNote();
 }
 
 QualityChoice CMainDlg::GetQualityChoice() const {

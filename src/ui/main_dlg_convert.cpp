@@ -59,7 +59,12 @@ void CMainDlg::OnConvert() {
         SetStatusText(refusal);
         return;
     }
+    long long llMaxSize = 0;
+    if (!TakeFitSize(llMaxSize)) {
+        return;
+    }
     m_pQueue->Clear();
+    m_pQueue->SetMaxSize(llMaxSize);
     m_startClicked = std::chrono::steady_clock::now();
     QueueJobs(
         {CBatchJob{m_pSourceEdit->text().toStdString(), m_pOutputEdit->text().toStdString(), trim}},
@@ -111,7 +116,7 @@ void CMainDlg::SetRunning(bool bRunning) {
     m_pConvertButton->setText(QString::fromStdString(LangText(bRunning ? IDS_STOP : IDS_CONVERT)));
     for (QWidget* pInput : std::initializer_list<QWidget*>{
              m_pOutputEdit, m_pSourceEdit, m_pBrowseOutput, m_pBrowseSource, m_pProfileCombo,
-             m_pAudioCombo, m_pSubtitlesCombo, m_pTrimStartEdit, m_pTrimEndEdit}) {
+             m_pAudioCombo, m_pSubtitlesCombo, m_pTrimStartEdit, m_pTrimEndEdit, m_pFitSizeCombo}) {
         pInput->setEnabled(!bRunning);
     }
     UpdateAutoQualityChoice();

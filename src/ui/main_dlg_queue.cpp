@@ -22,8 +22,14 @@ bool CMainDlg::OfferQueue(const std::vector<std::string>& paths) {
                            LangText(IDS_QUEUE_FIRST)) != 2) {
         return false;
     }
+    // Files joining a queue that runs take its limit; a new queue takes the box's.
     if (!IsRunning()) {
+        long long llMaxSize = 0;
+        if (!TakeFitSize(llMaxSize)) {
+            return true;
+        }
         m_pQueue->Clear();
+        m_pQueue->SetMaxSize(llMaxSize);
     }
     QueueJobs(plan.GetJobs(), plan.GetSkipped());
     return true;

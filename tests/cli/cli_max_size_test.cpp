@@ -40,7 +40,7 @@ TEST_F(BrimvaleCliMaxSize, RefusalsComeBeforeAnythingRuns) {
         int nExit;
         const char* line;
     } cases[] = {
-        {"convert", "MP4 H.264", "25 M", 2, "--max-size: a size is a number"},
+        {"convert", "MP4 H.264", "25 Mo", 2, "--max-size: a size is a number"},
         {"batch", "MP4 H.264", "1,5M", 2, "--max-size: a size is a number"},
         {"convert", "MP4 H.264", "20k", 12, "20 kB is too small for 0:10 of "},
         {"command", "MP4 H.264", "20k", 12, ", or choose a smaller picture profile"},

@@ -236,7 +236,7 @@ TEST(ShippedLayoutTest, EveryControlIsShownInsideTheWindowWithoutOverlap) {
 
     const int ids[] = {1009, 1000, 1001, 1010, 1002, 1003, 1011, 1004, 1034, 1035, 1036, 1037,
                        1038, 1045, 1046, 1047, 1048, 1006, 1007, 1017, 1018, 1019, 1020, 1027,
-                       1025, 1028, 1029, 1030, 1032, 1033, 1049, 1050, 1051, 1052};
+                       1025, 1028, 1029, 1030, 1032, 1033, 1049, 1050, 1051, 1052, 1053, 1054};
     std::vector<Rect> shown;
     for (const int id : ids) {
         const CUiItemLayout* item = layout.FindItem("main", id);

@@ -242,7 +242,7 @@ TEST_F(SizeFitRunTest, AStopInEitherPassLeavesNothing) {
 }
 
 TEST_F(SizeFitRunTest, AMalformedLimitIsABadArgument) {
-    const testsupport::RunResult run = Run(With(X264, "25 MB"));
+    const testsupport::RunResult run = Run(With(X264, "25 Mo"));
     EXPECT_EQ(run.exitCode, 2) << run.output;
     EXPECT_NE(run.output.find("-max_size: a size is a number"), std::string::npos) << run.output;
     ExpectNothingLeft("malformed");

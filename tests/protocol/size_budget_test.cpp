@@ -34,7 +34,11 @@ INSTANTIATE_TEST_SUITE_P(
                     ParseCase{"500k", true, 500000}, ParseCase{"64MiB", true, 67108864},
                     ParseCase{"700KiB", true, 716800}, ParseCase{"2gib", true, 2147483648LL},
                     ParseCase{"123456", true, 123456}, ParseCase{"", false, 0},
-                    ParseCase{"M", false, 0}, ParseCase{"25 M", false, 0},
+                    ParseCase{"M", false, 0}, ParseCase{"25 M", true, 25000000},
+                    ParseCase{"25 MB", true, 25000000}, ParseCase{"700 kB", true, 700000},
+                    ParseCase{"1.5 GB", true, 1500000000}, ParseCase{"64 MiB", true, 67108864},
+                    ParseCase{"25  MB", false, 0}, ParseCase{"25 ", false, 0},
+                    ParseCase{" 25M", false, 0}, ParseCase{"25 X", false, 0},
                     ParseCase{"25X", false, 0}, ParseCase{"1,5M", false, 0},
                     ParseCase{"-5M", false, 0}, ParseCase{"0", false, 0},
                     ParseCase{"0.0001k", false, 0}));

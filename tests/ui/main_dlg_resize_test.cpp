@@ -43,6 +43,7 @@ const Follow kFollows[] = {
     {1003, kWider, 0, 0, 0},
     {1034, kWider, 0, 0, 0},
     {1007, kWider, 0, 0, 0},
+    {1054, kWider, 0, 0, 0},
     // below the link list: move down, the search box grows, its button keeps to the corner
     {1028, 0, kHigher, 0, 0},
     {1029, 0, kHigher, kWider, 0},
@@ -54,6 +55,7 @@ const Follow kFollows[] = {
     {1027, 0, 0, 0, 0},
     {1036, 0, 0, 0, 0},
     {1046, 0, 0, 0, 0},
+    {1053, 0, 0, 0, 0},
 };
 
 class MainDlgResizeTest : public ::testing::TestWithParam<Follow> {

@@ -289,7 +289,7 @@ TEST_F(MainDlgTest, EscClosesOnlyPopupsAndCtrlQQuits) {
 TEST_F(MainDlgTest, EveryCaptionHasAnAltLetterOfItsOwn) {
     m_app.WriteLayout(
         testsupport::ReadTextFile(std::string(BRIMVALE_BUILD_APP_DIR) + "/config/ui.xml"));
-    const int labels[] = {1009, 1010, 1011, 1035, 1037, 1045, 1047, 1028};
+    const int labels[] = {1009, 1010, 1011, 1035, 1037, 1045, 1047, 1053, 1028};
     const int buttons[] = {1001, 1003, 1007, 1030, 1034};
     // Captions of buttons hidden until later: Stop, Open folder, Play.
     const int laterTexts[] = {10008, 10162, 10163};
