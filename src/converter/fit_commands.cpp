@@ -14,8 +14,8 @@ constexpr std::array TWO_PASS_ENCODERS = {"libx264", "libx265", "libvpx-vp9"};
 constexpr std::array QUALITY_OPTIONS = {"-crf", "-b:v", "-q:v", "-qscale:v", "-qscale", "-cq"};
 // A single pass holds its bit rate with the encoder's buffer: one second of the rate.
 constexpr std::array CAP_OPTIONS = {"-maxrate", "-bufsize", "-minrate"};
-// What the first pass leaves out: it writes statistics, no file and no sound.
-constexpr std::array FIRST_PASS_LEFT_OUT = {"-movflags", "-f"};
+// What the first pass leaves out: it writes into nothing, so there is no file to rearrange.
+constexpr std::array FIRST_PASS_LEFT_OUT = {"-movflags"};
 
 template <size_t N> bool IsOneOf(const std::string& text, const std::array<const char*, N>& set) {
     return std::find(set.begin(), set.end(), std::string_view(text)) != set.end();
@@ -149,8 +149,15 @@ std::vector<std::string> CFitCommands::FirstPass(long long llVideoRate,
                                                  const std::string& logPrefix) const {
     std::vector<std::string> args =
         Without(WithRate(llVideoRate, 1, logPrefix), FIRST_PASS_LEFT_OUT);
+    // The run's own container with all its streams: the container's frame-rate rule and the
+    // streams' common start decide which frames ffmpeg repeats or drops, and statistics of other
+    // frames than the second pass's fail it ("Incomplete MB-tree stats file").
+    if (!LastValue(args, "-f").empty()) {
+        args.back() = "/dev/null";
+        return args;
+    }
     args.back() = "-";
-    InsertBeforeOutput(args, {"-an", "-sn", "-dn", "-f", "null"});
+    InsertBeforeOutput(args, {"-f", "null"});
     return args;
 }
 

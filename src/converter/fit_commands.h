@@ -1,5 +1,5 @@
 // The ffmpeg command lines of a run under a size limit, made from the run's translated
-// arguments: the first pass (statistics only, no file), the final pass at a bit rate, and a
+// arguments: the first pass (statistics only, into nothing), the final pass at a bit rate, and a
 // sound-only run at a lowered sound bit rate; and what the arguments say of the run's size.
 // Pure; convert's main runs them.
 #pragma once
@@ -24,8 +24,8 @@ public:
     // The sound bit rate the profile asks for (all tracks), bits per second; 0 when none.
     long long AudioBitRate(int nAudioTracks) const;
 
-    // The first pass: the picture alone at llVideoRate, its statistics written under
-    // logPrefix, nothing else written.
+    // The first pass: the run at llVideoRate into /dev/null in its own container, sound
+    // included, its statistics written under logPrefix.
     std::vector<std::string> FirstPass(long long llVideoRate, const std::string& logPrefix) const;
     // The pass that writes the output: the second pass over logPrefix's statistics, or the one
     // pass with its bit rate capped.

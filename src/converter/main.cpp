@@ -332,7 +332,9 @@ CConvertEnd Convert(COptionTranslator& translator, CFfmpegSupervisor& supervisor
         return CConvertEnd::Stopped(supervisor.GetStopSignal());
     }
     const CExpectedOutput expected = COutputVerifier::Expect(translator, source);
-    if (translator.HasOption("-auto_quality") &&
+    // A size limit sets the picture's bit rate itself: a quality chosen from samples would go
+    // unused.
+    if (translator.HasOption("-auto_quality") && !translator.HasOption("-max_size") &&
         !ChooseQuality(program, translator, source.m_dDuration, supervisor, channel)) {
         return CConvertEnd::Stopped(supervisor.GetStopSignal());
     }

@@ -69,12 +69,22 @@ TEST_F(BrimvaleCliMaxSize, TheLimitReachesTheConverterInBytes) {
         << dryRun.output;
 }
 
+// With automatic quality too, the limit sets the quality: no samples are made, and no chosen
+// quality is claimed.
 TEST_F(BrimvaleCliMaxSize, ConvertMeetsTheLimit) {
-    const std::string output = m_media.File("small.mp4");
-    const RunResult result = Cli({"convert", "--profile", "MP4 H.264", "--max-size", "400k",
-                                  m_media.File("ten.mkv"), output});
-    ASSERT_EQ(result.exitCode, 0) << result.output;
-    EXPECT_LE(std::filesystem::file_size(output), 400000u);
+    for (const bool bAutoQuality : {false, true}) {
+        const std::string output = m_media.File("small.mp4");
+        std::vector<std::string> args = {"convert", "--profile", "MP4 H.264", "--max-size", "400k"};
+        if (bAutoQuality) {
+            args.insert(args.end(), {"--quality", "auto"});
+        }
+        args.insert(args.end(), {m_media.File("ten.mkv"), output});
+        const RunResult result = Cli(args);
+        ASSERT_EQ(result.exitCode, 0) << result.output;
+        EXPECT_LE(std::filesystem::file_size(output), 400000u);
+        EXPECT_EQ(result.output.find("crf"), std::string::npos) << result.output;
+        std::filesystem::remove(output);
+    }
 }
 
 } // namespace

@@ -63,26 +63,30 @@ TEST_P(FitCommandsTest, ThePassesReplaceTheQualityWithTheBitRate) {
 INSTANTIATE_TEST_SUITE_P(
     Encoders, FitCommandsTest,
     testing::Values(
-        PassCase{"x264: statistics without sound or file, then the second pass",
+        PassCase{"x264: statistics of the whole run into nothing, then the second pass",
                  "-map 0:v:0 -map 0:a:0 -b:a 160k -c:a aac -crf 22.5 -preset fast -c:v libx264 "
                  "-f mp4 -movflags +faststart -y /proc/self/fd/5",
-                 "-map 0:v:0 -map 0:a:0 -b:a 160k -c:a aac -preset fast -c:v libx264 -y -b:v "
-                 "500000 -pass 1 -passlogfile /tmp/p/pass -an -sn -dn -f null -",
+                 "-map 0:v:0 -map 0:a:0 -b:a 160k -c:a aac -preset fast -c:v libx264 -f mp4 -y "
+                 "-b:v 500000 -pass 1 -passlogfile /tmp/p/pass /dev/null",
                  "-map 0:v:0 -map 0:a:0 -b:a 160k -c:a aac -preset fast -c:v libx264 -f mp4 "
                  "-movflags +faststart -y -b:v 500000 -pass 2 -passlogfile /tmp/p/pass "
                  "/proc/self/fd/5"},
         PassCase{"x265: the pass in its own parameters",
                  "-crf 22 -x265-params log-level=error -c:v libx265 -f mp4 -y out.mp4",
-                 "-c:v libx265 -y -b:v 500000 -x265-params "
-                 "log-level=error:pass=1:stats=/tmp/p/pass.log -an -sn -dn -f null -",
+                 "-c:v libx265 -f mp4 -y -b:v 500000 -x265-params "
+                 "log-level=error:pass=1:stats=/tmp/p/pass.log /dev/null",
                  "-c:v libx265 -f mp4 -y -b:v 500000 -x265-params "
                  "log-level=error:pass=2:stats=/tmp/p/pass.log out.mp4"},
         PassCase{"VP9: no realtime deadline, which keeps no statistics",
                  "-crf 20 -b:v 0 -deadline realtime -c:v libvpx-vp9 -f webm -y out.webm",
-                 "-deadline good -c:v libvpx-vp9 -y -b:v 500000 -pass 1 -passlogfile "
-                 "/tmp/p/pass -an -sn -dn -f null -",
+                 "-deadline good -c:v libvpx-vp9 -f webm -y -b:v 500000 -pass 1 -passlogfile "
+                 "/tmp/p/pass /dev/null",
                  "-deadline good -c:v libvpx-vp9 -f webm -y -b:v 500000 -pass 2 -passlogfile "
                  "/tmp/p/pass out.webm"},
+        PassCase{"no container named: statistics into the null muxer",
+                 "-crf 20 -c:v libx264 -y out.mkv",
+                 "-c:v libx264 -y -b:v 500000 -pass 1 -passlogfile /tmp/p/pass -f null -",
+                 "-c:v libx264 -y -b:v 500000 -pass 2 -passlogfile /tmp/p/pass out.mkv"},
         PassCase{"MPEG-4 Part 2: one pass, its rate capped",
                  "-q:v 4 -c:v mpeg4 -maxrate 9000k -f mp4 -y out.mp4", "",
                  "-c:v mpeg4 -f mp4 -y -b:v 500000 -maxrate 500000 -bufsize 500000 out.mp4"}));
@@ -131,6 +135,11 @@ protected:
              "lavfi", "-i", "sine=frequency=440:sample_rate=48000", "-t", "4", "-c:v", "libx264",
              "-crf", "10", "-c:a", "aac"},
             s_pMedia->File("grain.mp4")));
+        // Matroska starts this picture a little after its sound, as AAC's priming shifts it.
+        ASSERT_TRUE(testsupport::MakeMediaFixture(
+            {"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25", "-f", "lavfi", "-i",
+             "sine=frequency=440:sample_rate=48000", "-t", "4", "-c:v", "mpeg4", "-c:a", "aac"},
+            s_pMedia->File("late.mkv")));
     }
     static void TearDownTestSuite() {
         delete s_pMedia;
@@ -139,7 +148,7 @@ protected:
 
     // convert in its own process group with a private $TMPDIR, as the engine starts it.
     bool Start(testsupport::ChildProcess& child, const std::vector<std::string>& args) {
-        std::vector<std::string> argv{CONVERT, "-i", s_pMedia->File("grain.mp4")};
+        std::vector<std::string> argv{CONVERT, "-i", s_pMedia->File(m_source)};
         argv.insert(argv.end(), args.begin(), args.end());
         argv.insert(argv.end(), {"-y", m_out.File(m_name)});
         return child.Start(argv, {.env = {"TMPDIR=" + m_tmp.Path()}, .bOwnProcessGroup = true});
@@ -170,6 +179,7 @@ protected:
     static testsupport::TempDir* s_pMedia;
     testsupport::TempDir m_out;
     testsupport::TempDir m_tmp;
+    std::string m_source = "grain.mp4";
     std::string m_name = "out.mp4";
 };
 
@@ -203,6 +213,15 @@ TEST_F(SizeFitRunTest, TwoPassesMeetTheLimitAndLeaveNoPassLog) {
     EXPECT_TRUE(testsupport::FileNamesIn(m_tmp.Path()).empty());
 }
 
+// A picture that starts after the sound gets a repeated first frame in MP4; both passes must
+// see the same frames, or the second refuses the first's statistics.
+TEST_F(SizeFitRunTest, APictureStartingAfterItsSoundStillFits) {
+    m_source = "late.mkv";
+    const testsupport::RunResult run = Run(With(X264, "150000"));
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_LE(OutputSize(), 150000);
+}
+
 // VP9 overshoots a small limit on heavy grain; the output goes again at a lower rate.
 TEST_F(SizeFitRunTest, AnOutputOverTheLimitIsEncodedOnceMoreAndThenFits) {
     m_name = "out.webm";
@@ -228,8 +247,8 @@ TEST_F(SizeFitRunTest, AnOutputStillOverTheLimitIsNotDoneAndNamesItsSize) {
 }
 
 TEST_F(SizeFitRunTest, AStopInEitherPassLeavesNothing) {
-    // The first pass writes to the null muxer, the second to the output's.
-    for (const char* pass : {"Output #0, null", "Output #0, mp4"}) {
+    // The first pass writes into nothing, the second into the output.
+    for (const char* pass : {"Output #0, mp4, to '/dev/null'", "Output #0, mp4, to 'file:"}) {
         std::vector<std::string> args = With(X264, "150000");
         args.insert(args.end(), {"-preset", "placebo"});
         testsupport::ChildProcess child;
