@@ -52,6 +52,13 @@ constexpr auto OPTIONS = std::to_array<COptionSpec>({
      "lowered. An output over the limit is encoded once more at a bit rate lowered by its "
      "overshoot; one still over it is not published. The passes' logs live in a private "
      "folder under $TMPDIR (else /tmp) that is removed whatever happens."},
+    {"-estimate_only", false, true, "-estimate_only",
+     "write no output: encode a few short windows of the part converted (up to three of 2 s) "
+     "with these very options, and say the output's expected size and the conversion's "
+     "expected time with their ranges (with -max_size, also whether the normal quality fits). "
+     "Before a run under -max_size the same estimate decides whether the normal single-pass "
+     "encode is enough. The samples live in a private folder under $TMPDIR (else /tmp) that is "
+     "removed whatever happens."},
     {"-burn_subtitles", true, true, "-burn_subtitles text:N|picture:N",
      "draw the input's subtitle track N (counted from 0 among its subtitle tracks) into the "
      "picture before anything else is done to it: a text track with libass, a picture track "

@@ -343,6 +343,7 @@ private:
         IDS_REASON_NO_SIZE_LIMIT = 10251,
         IDS_REASON_SOUND_LIMIT_TOO_SMALL = 10252,
         IDS_REASON_OVER_SIZE_LIMIT = 10253,
+        IDS_REASON_ESTIMATE_FAILED = 10290,
     };
 
     void CreateControls();
