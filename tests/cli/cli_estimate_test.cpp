@@ -57,7 +57,7 @@ TEST_F(BrimvaleCliEstimate, TheJsonPredictsTheRealConversionsSize) {
 }
 
 TEST_F(BrimvaleCliEstimate, ALimitSaysWhetherTheNormalQualityFits) {
-    // Heavy grain: its normal quality takes megabytes, far above the least the limit allows.
+    // Heavy grain: its normal quality is well above the least a limit may be.
     ASSERT_TRUE(testsupport::MakeMediaFixture(
         {"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25,noise=alls=60:allf=t", "-f", "lavfi",
          "-i", "sine=frequency=440:sample_rate=48000", "-t", "6", "-c:v", "libx264", "-crf", "10",
@@ -78,8 +78,8 @@ TEST_F(BrimvaleCliEstimate, ALimitSaysWhetherTheNormalQualityFits) {
         EXPECT_EQ(nlohmann::json::parse(json.output).at("fits_at_normal_quality").get<bool>(),
                   c.bFits)
             << c.size;
-        const RunResult text = Cli(
-            {"estimate", "--profile", "MP4 H.264", "--max-size", c.size, m_media.File("ten.mkv")});
+        const RunResult text = Cli({"estimate", "--profile", "MP4 H.264", "--max-size", c.size,
+                                    m_media.File("grain.mp4")});
         EXPECT_NE(text.output.find(c.line), std::string::npos) << text.output;
         EXPECT_NE(text.output.find("to convert"), std::string::npos) << text.output;
     }
