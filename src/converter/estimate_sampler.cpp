@@ -13,9 +13,10 @@
 
 namespace {
 
-// A window as short as one frame: what an ffmpeg costs to start, open, seek and finish,
-// which the real run pays once and each sample once more.
-constexpr double STARTUP_WINDOW_SECONDS = 0.04;
+// The share of the first window encoded once more on its own: the difference between the two
+// is what a second of the part costs, free of what an ffmpeg costs to start, fill its encoder's
+// pipeline and flush it, which the real run pays once and each sample once more.
+constexpr double SHORT_SHARE = 0.5;
 
 double Sum(const std::vector<double>& values) {
     return std::accumulate(values.begin(), values.end(), 0.0);
@@ -78,18 +79,19 @@ int CEstimateSampler::Estimate(const std::string& program,
         return ESTIMATE_STOPPED;
     }
     const std::string path = m_folder.File("estimate" + extension);
-    double dStartup = 0.0;
-    if (const int nResult = RunTimed(
-            program, SampleCommand(arguments, {windows[0].m_dStart, STARTUP_WINDOW_SECONDS}, path),
-            supervisor, dStartup);
+    const CSampleWindow shortWindow = {windows[0].m_dStart, windows[0].m_dLength * SHORT_SHARE};
+    double dShort = 0.0;
+    if (const int nResult =
+            RunTimed(program, SampleCommand(arguments, shortWindow, path), supervisor, dShort);
         nResult != ESTIMATE_OK) {
         return nResult;
     }
     std::vector<double> lengths;
     std::vector<double> byteRates; // payload bytes per second of each window
-    std::vector<double> timeRates; // encoding seconds per second of each window
+    std::vector<double> timeRates; // encoding seconds per second beyond the short window
     double dPayload = 0.0;
-    double dEncoding = 0.0;
+    double dEncoding = 0.0; // the windows' time beyond the short one's
+    double dTimed = 0.0;    // and the media time it was spent on
     for (const auto& window : windows) {
         double dSeconds = 0.0;
         if (const int nResult =
@@ -104,12 +106,15 @@ int CEstimateSampler::Estimate(const std::string& program,
         sampled.m_dSeconds = window.m_dLength;
         const double dBytes =
             std::max(0.0, static_cast<double>(llSize - CSizeBudget::Overhead(sampled)));
-        const double dWorking = std::max(0.0, dSeconds - dStartup);
+        const double dBeyond = window.m_dLength - shortWindow.m_dLength;
         lengths.push_back(window.m_dLength);
         byteRates.push_back(dBytes / window.m_dLength);
-        timeRates.push_back(dWorking / window.m_dLength);
+        if (dBeyond > 0.0) {
+            timeRates.push_back(std::max(0.0, dSeconds - dShort) / dBeyond);
+            dEncoding += std::max(0.0, dSeconds - dShort);
+            dTimed += dBeyond;
+        }
         dPayload += dBytes;
-        dEncoding += dWorking;
     }
     const double dSampled = Sum(lengths);
     const double dLength = dPart > 0.0 ? dPart : dSampled;
@@ -117,7 +122,11 @@ int CEstimateSampler::Estimate(const std::string& program,
     whole.m_dSeconds = dLength;
     const double dOverhead = static_cast<double>(CSizeBudget::Overhead(whole));
     const double dByteRate = dPayload / dSampled;
-    const double dTimeRate = dEncoding / dSampled;
+    const double dTimeRate = dTimed > 0.0 ? dEncoding / dTimed : 0.0;
+    const double dStartup = std::max(0.0, dShort - dTimeRate * shortWindow.m_dLength);
+    if (timeRates.empty()) {
+        timeRates.push_back(dTimeRate);
+    }
     const auto [lowBytes, highBytes] = std::minmax_element(byteRates.begin(), byteRates.end());
     const auto [lowTime, highTime] = std::minmax_element(timeRates.begin(), timeRates.end());
     const auto bytes = [&](double dRate) {
