@@ -119,6 +119,7 @@ const std::pair<int, const char*> kBuiltInTexts[] = {
             "picture, lossless sound or a fixed format)."},
     {10252, "%s is too small for %s of sound; at least %s is needed."},
     {10253, "The output would be %s, over the %s limit; no output was written."},
+    {10290, "The size and time could not be estimated: %s"},
     {10110, "Start:"},
     {10111, "End:"},
     {10112, "Only a part of the file: a time in seconds (90, 12.5) or minutes and seconds (1:30, "
