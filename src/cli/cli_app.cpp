@@ -60,7 +60,7 @@ int CCliApp::Run(const std::vector<std::string>& args) {
     const std::string& command = args[0];
     const std::vector<std::string> rest(args.begin() + 1, args.end());
     if (command != "profiles" && command != "probe" && command != "command" &&
-        command != "convert" && command != "batch") {
+        command != "convert" && command != "batch" && command != "estimate") {
         return Usage("unknown command '" + CTerminalText::For(stderr, command) + "'", "");
     }
     if (WantsHelp(rest)) {
@@ -85,6 +85,9 @@ int CCliApp::Run(const std::vector<std::string>& args) {
     }
     if (command == "batch") {
         return RunBatch(rest);
+    }
+    if (command == "estimate") {
+        return RunEstimate(rest);
     }
     return RunConvert(rest);
 }
@@ -185,6 +188,8 @@ int CCliApp::ReadRequest(const std::vector<std::string>& args, const char* comma
             }
         } else if (args[i] == "--args" && std::string(command) == "command") {
             request.printArgs = true;
+        } else if (args[i] == "--json" && std::string(command) == "estimate") {
+            request.json = true;
         } else if (args[i] == "--profile") {
             if (i + 1 >= args.size()) {
                 return Usage("--profile needs a title", command);
@@ -219,6 +224,9 @@ int CCliApp::ReadRequest(const std::vector<std::string>& args, const char* comma
     }
     if (request.profile.empty()) {
         return Usage("--profile TITLE is required (see 'brimvale-cli profiles')", command);
+    }
+    if (std::string(command) == "estimate" && positional.size() != 1) {
+        return Usage("expected one SOURCE", command);
     }
     if (positional.empty() || positional.size() > 2) {
         return Usage("expected SOURCE [OUTPUT]", command);

@@ -53,6 +53,7 @@ private:
         std::string source;
         std::string output;
         bool printArgs = false; // command --args: the argument vector, one per line
+        bool json = false;      // estimate --json
         QualityChoice quality = QUALITY_PROFILE;
         CTrackRequest tracks;
         CTrim trim;          // --start, --end, --duration
@@ -67,6 +68,7 @@ private:
     int RunCommand(const std::vector<std::string>& args);
     int RunConvert(const std::vector<std::string>& args);
     int RunBatch(const std::vector<std::string>& args);
+    int RunEstimate(const std::vector<std::string>& args);
 
     // Reads --profile TITLE SOURCE [OUTPUT]; checks the profile and the source, and proposes the
     // output when none is given. CLI_OK or the status to exit with.

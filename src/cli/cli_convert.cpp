@@ -7,6 +7,7 @@
 #include "engine/conversion_queue.h"
 #include "platform/string_util.h"
 #include "platform/terminal_text.h"
+#include "protocol/converter_result.h"
 
 #include <cstdio>
 #include <string>
@@ -50,6 +51,11 @@ int CCliApp::RunConvert(const std::vector<std::string>& args) {
                      "what could be read\n",
                      CStringUtil::FormatFixed(outcome.m_dSourceEnd, 1).c_str(),
                      CStringUtil::FormatFixed(outcome.m_dSourceLength, 1).c_str());
+    }
+    if (outcome.m_nSizePasses != 0) {
+        std::fprintf(
+            stderr, "brimvale-cli: %s\n",
+            CConverterResult::DescribeFit(outcome.m_nSizePasses == 1, request.llMaxSize).c_str());
     }
     if (!outcome.m_strQualityChoice.empty()) {
         std::fprintf(stderr, "brimvale-cli: %s\n", outcome.m_strQualityChoice.c_str());

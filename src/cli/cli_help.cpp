@@ -18,6 +18,7 @@ const char* CCliHelp::Overview() {
            "          [--audio-track N|LANG|all]       the audio tracks to keep\n"
            "          [--subtitles keep|none|burn]    the subtitles: kept, dropped, drawn in\n"
            "  batch --profile TITLE FILES_OR_FOLDERS   convert many files, several at once\n"
+           "  estimate --profile TITLE SOURCE [--json] the output's size and the time to convert\n"
            "\n"
            "Without OUTPUT the output goes beside the source (or to the default output folder\n"
            "when that folder is not writable); an existing file is never overwritten.\n"
@@ -49,6 +50,23 @@ std::string CCliHelp::ForCommand(const std::string& command) {
                "is started with, one argument per line. --quality, --start, --end, --duration,\n"
                "--audio-track, --subtitles and --max-size as for convert.\n"
                "Exit status: 0, or 2 to 12 as for convert.\n";
+    }
+    if (command == "estimate") {
+        return "Usage: brimvale-cli estimate --profile TITLE [--quality auto|profile]\n"
+               "                             [--start T] [--end T | --duration T]\n"
+               "                             [--audio-track N|LANG|all]\n"
+               "                             [--subtitles keep|none|burn[:N|LANG]]\n"
+               "                             [--max-size SIZE] [--json] SOURCE\n"
+               "Predicts the size of the output and the time the conversion takes, with their\n"
+               "ranges, by encoding a few short samples of SOURCE (up to three of 2 s, spread\n"
+               "over the part converted) with the very command line convert would run; nothing\n"
+               "is written. It prints \"about 42 MB (38-47 MB), about 1:10 (1:02-1:21) to\n"
+               "convert\"; with --max-size a second line says whether the profile's normal\n"
+               "quality fits (then convert runs one normal pass) or the run needs two passes.\n"
+               "--json prints one object: bytes, bytes_low, bytes_high, seconds, seconds_low,\n"
+               "seconds_high, and with --max-size max_size and fits_at_normal_quality.\n"
+               "The other options as for convert.\n"
+               "Exit status: 0, 1 the samples failed, or 2 to 12 and 130 as for convert.\n";
     }
     if (command == "batch") {
         return "Usage: brimvale-cli batch --profile TITLE [--output-dir DIR] [--jobs N] "

@@ -46,12 +46,21 @@ constexpr auto OPTIONS = std::to_array<COptionSpec>({
      "that is removed whatever happens, and the line that begins \"convert: auto quality chose "
      "crf\" says what was chosen and why. --dry-run shows the arguments before the choice."},
     {"-max_size", true, true, "-max_size BYTES",
-     "the output takes at most BYTES: the video bit rate is set from the limit, the playing "
-     "time, the sound and the container's overhead, and x264, x265 and libvpx-vp9 encode in "
-     "two passes (other encoders in one, with a capped bit rate); sound alone has its bit rate "
-     "lowered. An output over the limit is encoded once more at a bit rate lowered by its "
+     "the output takes at most BYTES: when samples of the source (as -estimate_only) show "
+     "that the normal quality fits, it runs in one pass; otherwise the video bit rate is set "
+     "from the limit, the playing time, the sound and the container's overhead, and x264, x265 "
+     "and libvpx-vp9 encode in two passes (other encoders in one, with a capped bit rate); "
+     "sound alone has its bit rate lowered. An output over the limit is encoded once more at a bit "
+     "rate lowered by its "
      "overshoot; one still over it is not published. The passes' logs live in a private "
      "folder under $TMPDIR (else /tmp) that is removed whatever happens."},
+    {"-estimate_only", false, true, "-estimate_only",
+     "write no output: encode a few short windows of the part converted (up to three of 2 s) "
+     "with these very options, and say the output's expected size and the conversion's "
+     "expected time with their ranges (with -max_size, also whether the normal quality fits). "
+     "Before a run under -max_size the same estimate decides whether the normal single-pass "
+     "encode is enough. The samples live in a private folder under $TMPDIR (else /tmp) that is "
+     "removed whatever happens."},
     {"-burn_subtitles", true, true, "-burn_subtitles text:N|picture:N",
      "draw the input's subtitle track N (counted from 0 among its subtitle tracks) into the "
      "picture before anything else is done to it: a text track with libass, a picture track "

@@ -11,6 +11,10 @@
 
 class CFitCommands {
 public:
+    // The share of a two-pass run's time that its first pass takes: it writes no file and
+    // skips the analysis of the second, so about a third.
+    static constexpr double FIRST_PASS_SHARE = 0.3;
+
     // arguments: the run's ffmpeg arguments, "ffmpeg" first and the output last.
     explicit CFitCommands(const std::vector<std::string>& arguments);
 

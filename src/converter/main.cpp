@@ -1,6 +1,7 @@
 // convert: the engine's converter program. Reads the older option dialect, runs the installed
 // ffmpeg with the translated options and keeps the output whole.
 #include "converter/convert_options.h"
+#include "converter/estimate_sampler.h"
 #include "converter/ffmpeg_report.h"
 #include "converter/ffmpeg_supervisor.h"
 #include "converter/ffmpeg_version.h"
@@ -227,6 +228,16 @@ int RunPass(const std::string& program, const std::vector<std::string>& argument
     return supervisor.Run(program, arguments, output.GetInheritedFd(), filter);
 }
 
+// The limit of -max_size in bytes; 0 without one (main has refused a malformed one).
+long long SizeLimit(const COptionTranslator& translator) {
+    long long llLimit = 0;
+    std::string error;
+    if (translator.HasOption("-max_size")) {
+        CSizeBudget::ParseSize(translator.GetOptionValue("-max_size"), llLimit, error);
+    }
+    return llLimit;
+}
+
 // The run under a size limit: the bit rates from the limit, a first pass where the encoder
 // has a second one, the output's pass, and once more at a bit rate lowered by the overshoot
 // when the output came out over the limit. Nothing over the limit is published; the passes'
@@ -235,13 +246,12 @@ CConvertEnd ConvertToFit(const std::string& program, const COptionTranslator& tr
                          const CExpectedOutput& expected, double dSeconds,
                          CFfmpegSupervisor& supervisor, CTemporaryOutput& output,
                          CResultChannel& channel) {
-    long long llLimit = 0;
-    std::string error;
-    CSizeBudget::ParseSize(translator.GetOptionValue("-max_size"), llLimit, error);
+    const long long llLimit = SizeLimit(translator);
     const CFitCommands commands(translator.GetArguments());
     const int nAudioTracks = expected.m_bAudio ? std::max(1, expected.m_nAudioTracks) : 0;
     const CSizeRequest request = commands.Request(llLimit, dSeconds, nAudioTracks);
     const bool bVideo = request.m_bVideo;
+    channel.SizePasses(2, llLimit);
     long long llRate = bVideo ? CSizeBudget::VideoBitRate(request)
                               : CSizeBudget::AudioBitRate(request, request.m_llAudioBitRate);
     const long long llFloor = bVideo ? 1 : CSizeBudget::FindAudioFloor(request.m_strAudioCodec);
@@ -256,8 +266,7 @@ CConvertEnd ConvertToFit(const std::string& program, const COptionTranslator& tr
     }
     const std::string logPrefix = folder.File("pass");
     const bool bTwoPasses = bVideo && commands.HasTwoPasses();
-    // The first pass writes no file and skips the analysis of the second: about a third of it.
-    const double dFirstShare = bTwoPasses ? 0.3 : 0.0;
+    const double dFirstShare = bTwoPasses ? CFitCommands::FIRST_PASS_SHARE : 0.0;
     if (bTwoPasses) {
         CFfmpegReport report;
         const int nStatus =
@@ -305,6 +314,51 @@ CConvertEnd ConvertToFit(const std::string& program, const COptionTranslator& tr
     return Failed({REASON_OVER_SIZE_LIMIT, {CSizeBudget::FormatSize(llSize), limitText}});
 }
 
+// The size and time the run's own command line is expected to take, from samples; false after
+// a stop. A limit that the normal quality misses costs a first pass more.
+bool EstimateRun(const std::string& program, const COptionTranslator& translator,
+                 const CExpectedOutput& expected, double dDuration, CFfmpegSupervisor& supervisor,
+                 CEstimateSampler& sampler, int& nResult) {
+    const CFitCommands commands(translator.GetArguments());
+    CTrim part;
+    if (!CSourcePart::Read(translator.GetArguments(), part)) {
+        part = CTrim();
+    }
+    const int nAudioTracks = expected.m_bAudio ? std::max(1, expected.m_nAudioTracks) : 0;
+    const CSizeRequest request =
+        commands.Request(SizeLimit(translator), part.PartSeconds(dDuration), nAudioTracks);
+    const std::string extension =
+        std::filesystem::path(translator.GetOutputPath()).extension().string();
+    nResult =
+        sampler.Estimate(program, translator.GetArguments(), translator.GetInputPaths().front(),
+                         extension, dDuration, request, supervisor);
+    return nResult != CEstimateSampler::ESTIMATE_STOPPED;
+}
+
+// The run's estimate alone: said, with nothing written.
+CConvertEnd EstimateOnly(const std::string& program, const COptionTranslator& translator,
+                         const CExpectedOutput& expected, double dDuration,
+                         CFfmpegSupervisor& supervisor, CResultChannel& channel) {
+    CEstimateSampler sampler;
+    int nResult = CEstimateSampler::ESTIMATE_OK;
+    if (!EstimateRun(program, translator, expected, dDuration, supervisor, sampler, nResult)) {
+        return CConvertEnd::Stopped(supervisor.GetStopSignal());
+    }
+    if (nResult != CEstimateSampler::ESTIMATE_OK) {
+        return Failed(sampler.GetError());
+    }
+    CSizeEstimate estimate = sampler.GetEstimate();
+    if (estimate.m_bHasLimit && !estimate.m_bFitsAtNormalQuality &&
+        CFitCommands(translator.GetArguments()).HasTwoPasses()) {
+        const double dScale = 1.0 / (1.0 - CFitCommands::FIRST_PASS_SHARE);
+        estimate.m_dSeconds *= dScale;
+        estimate.m_dSecondsLow *= dScale;
+        estimate.m_dSecondsHigh *= dScale;
+    }
+    channel.Estimate(estimate);
+    return CConvertEnd::Estimated();
+}
+
 // The run from the checks of its input to its end; what it leaves is gone when this returns,
 // before the outcome is said.
 CConvertEnd Convert(COptionTranslator& translator, CFfmpegSupervisor& supervisor,
@@ -339,6 +393,26 @@ CConvertEnd Convert(COptionTranslator& translator, CFfmpegSupervisor& supervisor
         return CConvertEnd::Stopped(supervisor.GetStopSignal());
     }
 
+    if (translator.HasOption("-estimate_only")) {
+        return EstimateOnly(program, translator, expected, source.m_dDuration, supervisor, channel);
+    }
+    // Under a limit the normal quality runs when the samples say it fits.
+    bool bNormalFits = false;
+    if (translator.HasOption("-max_size")) {
+        CEstimateSampler sampler;
+        int nResult = CEstimateSampler::ESTIMATE_OK;
+        if (!EstimateRun(program, translator, expected, source.m_dDuration, supervisor, sampler,
+                         nResult)) {
+            return CConvertEnd::Stopped(supervisor.GetStopSignal());
+        }
+        if (nResult == CEstimateSampler::ESTIMATE_OK) {
+            channel.Estimate(sampler.GetEstimate());
+            bNormalFits = sampler.GetEstimate().m_bFitsAtNormalQuality;
+        } else {
+            CResultChannel::Say(sampler.GetError().ToEnglish());
+        }
+    }
+
     CTemporaryOutput output;
     if (output.Create(translator.GetOutputPath(), translator.GetPartialPath(), TemporaryForm()) !=
         CTemporaryOutput::OUTPUT_OK) {
@@ -349,13 +423,16 @@ CConvertEnd Convert(COptionTranslator& translator, CFfmpegSupervisor& supervisor
     } else {
         channel.Temporary(output.GetPartialPath());
     }
-    if (translator.HasOption("-max_size")) {
-        CTrim part;
-        if (!CSourcePart::Read(translator.GetArguments(), part)) {
-            part = CTrim();
-        }
-        return ConvertToFit(program, translator, expected, part.PartSeconds(source.m_dDuration),
-                            supervisor, output, channel);
+    CTrim part;
+    if (!CSourcePart::Read(translator.GetArguments(), part)) {
+        part = CTrim();
+    }
+    const double dPart = part.PartSeconds(source.m_dDuration);
+    if (translator.HasOption("-max_size") && !bNormalFits) {
+        return ConvertToFit(program, translator, expected, dPart, supervisor, output, channel);
+    }
+    if (bNormalFits) {
+        channel.SizePasses(1, SizeLimit(translator));
     }
     CFfmpegReport report;
     const int nStatus = RunPass(program, translator.GetArguments(), supervisor, translator, output,
@@ -365,6 +442,12 @@ CConvertEnd Convert(COptionTranslator& translator, CFfmpegSupervisor& supervisor
     if (auto failed = CheckOutput(nStatus, supervisor, report, expected, translator.GetOutputPath(),
                                   output, verifier, nVerified)) {
         return *failed;
+    }
+    if (bNormalFits && output.GetSize() > SizeLimit(translator)) {
+        CResultChannel::Say("the output came out at " + CSizeBudget::FormatSize(output.GetSize()) +
+                            ", over the " + CSizeBudget::FormatSize(SizeLimit(translator)) +
+                            " limit; encoding it in two passes");
+        return ConvertToFit(program, translator, expected, dPart, supervisor, output, channel);
     }
     return Publish(supervisor, translator, output, verifier, nVerified, channel);
 }

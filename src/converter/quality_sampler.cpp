@@ -52,7 +52,7 @@ int CQualitySampler::Choose(const std::string& program, const std::vector<std::s
     }
     const double dPartStart = static_cast<double>(part.GetStart()) / CTrim::MICROSECONDS;
     m_windows = CQualityPlan::PlanWindows(part.PartSeconds(dDuration), dPartStart);
-    if (!AlignToKeyframes(source, dPartStart)) {
+    if (!AlignToKeyframes(supervisor, source, dPartStart, m_windows)) {
         return SAMPLE_STOPPED;
     }
     const std::vector<int> crfs = CQualityPlan::ProbeCrfs(ProfileCrf(arguments), *range);
@@ -81,15 +81,16 @@ std::string CQualitySampler::DescribeChoice() const {
                                                    m_dSeconds);
 }
 
-bool CQualitySampler::AlignToKeyframes(const std::string& source, double dPartStart) {
+bool CQualitySampler::AlignToKeyframes(CFfmpegSupervisor& supervisor, const std::string& source,
+                                       double dPartStart, std::vector<CSampleWindow>& windows) {
     auto starts = std::make_shared<std::vector<double>>();
-    for (const auto& window : m_windows) {
+    for (const auto& window : windows) {
         starts->push_back(window.m_dStart);
     }
     // Just after the keyframe before it: the seek lands on that keyframe and drops that one
     // frame, whatever the rounding of the time. A keyframe before the part's start would take
     // the window out of the part: the window then starts where the part does, as the run does.
-    const bool bDone = m_pSupervisor->RunAside([starts, source, dPartStart] {
+    const bool bDone = supervisor.RunAside([starts, source, dPartStart] {
         if (CKeyframeFinder keyframes; keyframes.Open(source)) {
             for (auto& dStart : *starts) {
                 dStart =
@@ -97,8 +98,8 @@ bool CQualitySampler::AlignToKeyframes(const std::string& source, double dPartSt
             }
         }
     });
-    for (size_t i = 0; bDone && i < m_windows.size(); ++i) {
-        m_windows[i].m_dStart = (*starts)[i];
+    for (size_t i = 0; bDone && i < windows.size(); ++i) {
+        windows[i].m_dStart = (*starts)[i];
     }
     return bDone;
 }

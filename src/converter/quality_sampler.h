@@ -29,6 +29,12 @@ public:
                const std::string& source, const std::string& extension, double dDuration,
                CFfmpegSupervisor& supervisor);
 
+    // Moves each window's start to just after the keyframe before it, but not before
+    // dPartStart, aside from the main thread, since reading the source may block; false after
+    // a stop. The size estimate's samples start alike.
+    static bool AlignToKeyframes(CFfmpegSupervisor& supervisor, const std::string& source,
+                                 double dPartStart, std::vector<CSampleWindow>& windows);
+
     int GetChosenCrf() const { return m_nChosenCrf; }
     // The words that tell people what was chosen and why.
     std::string DescribeChoice() const;
@@ -41,10 +47,6 @@ private:
     // Encodes window number nWindow at every crf of crfs and adds each SSIM to its sum.
     int SampleWindow(const CSampleCommands& commands, size_t nWindow, const std::vector<int>& crfs,
                      std::vector<double>& sums);
-    // Moves each window's start to just after the keyframe before it, but not before
-    // dPartStart, aside from the main thread, since reading the source may block; false after
-    // a stop.
-    bool AlignToKeyframes(const std::string& source, double dPartStart);
     int Fail(const std::string& message);
 
     const std::string* m_pProgram = nullptr;

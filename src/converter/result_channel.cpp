@@ -58,6 +58,12 @@ CConvertEnd CConvertEnd::Stopped(int nSignal) {
     return end;
 }
 
+CConvertEnd CConvertEnd::Estimated() {
+    CConvertEnd end;
+    end.m_end = RUN_END_DONE;
+    return end;
+}
+
 int CResultChannel::FindDescriptor(const std::vector<std::string>& args) {
     int nFd = NO_CHANNEL;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -102,10 +108,22 @@ void CResultChannel::ShortSource(double dReached, double dExpected) {
     }
 }
 
+void CResultChannel::Estimate(const CSizeEstimate& estimate) {
+    Send(CConverterResult::EstimateRecord(estimate));
+    Say("estimate: " + CConverterResult::DescribeEstimate(estimate));
+}
+
+void CResultChannel::SizePasses(int nPasses, long long llLimit) {
+    Send(CConverterResult::SizePassesRecord(nPasses));
+    Say(CConverterResult::DescribeFit(nPasses == 1, llLimit));
+}
+
 int CResultChannel::End(const CConvertEnd& end) {
     switch (end.m_end) {
     case RUN_END_DONE:
-        if (m_nFd >= 0) {
+        if (end.m_strOutputPath.empty()) {
+            Send(CConverterResult::EstimatedRecord());
+        } else if (m_nFd >= 0) {
             Send(CConverterResult::DoneRecord(end.m_strOutputPath));
         } else {
             WriteLine(

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "protocol/run_outcome.h"
+#include "protocol/size_estimate.h"
 
 #include <string>
 #include <vector>
@@ -13,9 +14,11 @@ struct CConvertEnd {
     static CConvertEnd Done(const std::string& path);
     static CConvertEnd NotDone(CRunReason reason, int nExit);
     static CConvertEnd Stopped(int nSignal);
+    // An estimate-only run that said its estimate: done, with nothing written.
+    static CConvertEnd Estimated();
 
     RunEnd m_end = RUN_END_NONE;
-    std::string m_strOutputPath; // done
+    std::string m_strOutputPath; // done; empty after an estimate-only run
     CRunReason m_reason;         // not done
     int m_nSignal = 0;           // stopped
     int m_nExit = 0;
@@ -38,6 +41,10 @@ public:
     void QualityChose(int nCrf, const std::string& words);
     void QualityKept(const CRunReason& reason);
     void ShortSource(double dReached, double dExpected);
+    void Estimate(const CSizeEstimate& estimate);
+    // Under a size limit: 1 when the normal encode runs, 2 when the encode at a bit rate from
+    // the limit does; people read it in words.
+    void SizePasses(int nPasses, long long llLimit);
     // Says the outcome, last; returns the exit status to end with.
     int End(const CConvertEnd& end);
 

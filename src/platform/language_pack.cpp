@@ -120,13 +120,16 @@ const std::pair<int, const char*> kBuiltInTexts[] = {
     {10252, "%s is too small for %s of sound; at least %s is needed."},
     {10253, "The output would be %s, over the %s limit; no output was written."},
     {10270, "Fit &in:"},
-    {10271, "The output is never larger than this; Brimvale makes two passes to use the room "
-            "well. Empty: no limit. Pick a size from the list or type one, such as 25 MB, 700 kB "
-            "or 1.5 GB (MiB and GiB count in powers of 1024)."},
+    {10271,
+     "The output is never larger than this: Brimvale converts at the profile's quality when that "
+     "fits, else in two passes that use the room well. Empty: no limit. Pick a size from the list "
+     "or type one, such as 25 MB, 700 kB or 1.5 GB (MiB and GiB count in powers of 1024)."},
     {10272, "The Fit in box holds \"%s\", which is not a size. Write a size such as 25 MB, 700 kB "
             "or 1.5 GB, or leave the box empty for no limit."},
-    {10273, "With a size limit, the limit sets the quality: Brimvale makes two passes at the bit "
-            "rate that fills it, and the quality Auto quality chooses is not used."},
+    {10273,
+     "With a size limit, the limit decides the quality, so Auto quality makes no samples: the "
+     "profile's quality when it fits, else two passes at the bit rate that fills the limit."},
+    {10290, "The size and time could not be estimated: %s"},
     {10110, "Start:"},
     {10111, "End:"},
     {10112, "Only a part of the file: a time in seconds (90, 12.5) or minutes and seconds (1:30, "

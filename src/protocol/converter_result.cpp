@@ -1,8 +1,11 @@
 #include "protocol/converter_result.h"
 
 #include "platform/string_util.h"
+#include "protocol/size_budget.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -83,6 +86,81 @@ std::string CConverterResult::QualityKeptRecord(const CRunReason& reason) {
 std::string CConverterResult::ShortSourceRecord(double dReached, double dExpected) {
     return Record("short-source",
                   {CStringUtil::FormatFixed(dReached, 3), CStringUtil::FormatFixed(dExpected, 3)});
+}
+
+std::string CConverterResult::EstimateRecord(const CSizeEstimate& estimate) {
+    const char* fit = !estimate.m_bHasLimit             ? "none"
+                      : estimate.m_bFitsAtNormalQuality ? "fits"
+                                                        : "over";
+    return Record("estimate",
+                  {std::to_string(estimate.m_llBytes), std::to_string(estimate.m_llBytesLow),
+                   std::to_string(estimate.m_llBytesHigh),
+                   CStringUtil::FormatFixed(estimate.m_dSeconds, 3),
+                   CStringUtil::FormatFixed(estimate.m_dSecondsLow, 3),
+                   CStringUtil::FormatFixed(estimate.m_dSecondsHigh, 3), fit});
+}
+
+std::string CConverterResult::SizePassesRecord(int nPasses) {
+    return Record("size-passes", {std::to_string(nPasses)});
+}
+
+std::string CConverterResult::EstimatedRecord() {
+    return Record("estimated", {});
+}
+
+bool CConverterResult::ReadEstimate(const std::vector<std::string>& fields,
+                                    CSizeEstimate& estimate) {
+    if (fields.size() != 7) {
+        return false;
+    }
+    CSizeEstimate read;
+    long long* sizes[] = {&read.m_llBytes, &read.m_llBytesLow, &read.m_llBytesHigh};
+    double* times[] = {&read.m_dSeconds, &read.m_dSecondsLow, &read.m_dSecondsHigh};
+    for (size_t i = 0; i < 3; ++i) {
+        const std::string& size = fields[i];
+        const std::string& time = fields[i + 3];
+        const auto [sizeEnd, sizeError] =
+            std::from_chars(size.data(), size.data() + size.size(), *sizes[i]);
+        const auto [timeEnd, timeError] = std::from_chars(time.data(), time.data() + time.size(),
+                                                          *times[i], std::chars_format::fixed);
+        if (sizeError != std::errc() || sizeEnd != size.data() + size.size() ||
+            timeError != std::errc() || timeEnd != time.data() + time.size()) {
+            return false;
+        }
+    }
+    if (fields[6] != "none" && fields[6] != "fits" && fields[6] != "over") {
+        return false;
+    }
+    read.m_bHasLimit = fields[6] != "none";
+    read.m_bFitsAtNormalQuality = fields[6] == "fits";
+    read.m_bOk = true;
+    estimate = read;
+    return true;
+}
+
+std::string CConverterResult::DescribeEstimate(const CSizeEstimate& estimate) {
+    const auto clock = [](double dSeconds) {
+        const auto llSeconds = static_cast<long long>(std::llround(std::max(1.0, dSeconds)));
+        const std::string seconds = std::to_string(llSeconds % 60);
+        const std::string minutes = std::to_string(llSeconds / 60 % 60);
+        const std::string head = llSeconds >= 3600
+                                     ? std::to_string(llSeconds / 3600) + ":" +
+                                           (llSeconds / 60 % 60 < 10 ? "0" : "") + minutes
+                                     : minutes;
+        return head + (llSeconds % 60 < 10 ? ":0" : ":") + seconds;
+    };
+    constexpr const char* DASH = "\u2013";
+    return "about " + CSizeBudget::FormatSize(estimate.m_llBytes) + " (" +
+           CSizeBudget::FormatSize(estimate.m_llBytesLow) + DASH +
+           CSizeBudget::FormatSize(estimate.m_llBytesHigh) + "), about " +
+           clock(estimate.m_dSeconds) + " (" + clock(estimate.m_dSecondsLow) + DASH +
+           clock(estimate.m_dSecondsHigh) + ") to convert";
+}
+
+std::string CConverterResult::DescribeFit(bool bFits, long long llLimit) {
+    const std::string limit = CSizeBudget::FormatSize(llLimit);
+    return bFits ? "fits in " + limit + " at the profile's normal quality"
+                 : "needs two passes to fit in " + limit;
 }
 
 std::string CConverterResult::DoneRecord(const std::string& path) {

@@ -74,6 +74,16 @@ void CResultReader::Read(const std::string& record) {
             outcome.m_dSourceEnd = dReached;
             outcome.m_dSourceLength = dExpected;
         }
+    } else if (key == "estimate") {
+        CConverterResult::ReadEstimate(fields, outcome.m_estimate);
+    } else if (int nPasses = 0; key == "size-passes" && fields.size() == 1 &&
+                                ReadNumber(fields[0], nPasses) && (nPasses == 1 || nPasses == 2)) {
+        outcome.m_nSizePasses = nPasses;
+    } else if (key == "estimated" && fields.empty() && outcome.m_estimate.m_bOk) {
+        // An estimate-only run: done, with nothing written.
+        outcome.m_end = RUN_END_DONE;
+        outcome.m_strOutputPath.clear();
+        outcome.m_reason = {};
     } else if (key == "done" && fields.size() == 1 && !fields[0].empty()) {
         outcome.m_end = RUN_END_DONE;
         outcome.m_strOutputPath = fields[0];

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "protocol/run_reason.h"
+#include "protocol/size_estimate.h"
 
 #include <string>
 #include <utility>
@@ -22,6 +23,10 @@ struct CRunOutcome {
     int m_nChosenCrf = -1;
     std::string m_strQualityChoice;
     CRunReason m_qualityKept;
+    // The samples' estimate, when the converter made one (m_bOk); under a size limit, how the
+    // output was encoded: 1 the normal single pass, 2 at a bit rate set from the limit, 0 unsaid.
+    CSizeEstimate m_estimate;
+    int m_nSizePasses = 0;
 
     bool IsDone() const { return m_end == RUN_END_DONE; }
     // A run that ended not done or stopped, for reason.

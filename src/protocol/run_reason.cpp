@@ -105,6 +105,8 @@ std::string CRunReason::ToEnglish() const {
                Value(2) + " tracks asked for";
     case REASON_OVER_SIZE_LIMIT:
         return "the output would be " + Value(0) + ", over the " + Value(1) + " limit";
+    case REASON_ESTIMATE_FAILED:
+        return "the size and time could not be estimated: " + Value(0);
     case REASON_OUTPUT_UNUSABLE:
     case REASON_SAMPLES_FAILED:
     case REASON_BAD_ARGUMENTS:

@@ -60,6 +60,7 @@ enum ReasonCode {
     REASON_OUTPUT_TRACK_MISSING = 44, // found, asked, kind ("audio", "subtitle"): a track was lost
     REASON_OVER_SIZE_LIMIT = 45,      // size, limit (as FormatSize writes them): the output would
                                       // not fit, even encoded again at a lower bit rate
+    REASON_ESTIMATE_FAILED = 46,      // detail: the samples of a size and time estimate failed
     REASON_OTHER = 99                 // detail: words that fit no code above, shown as they are
 };
 

@@ -356,6 +356,7 @@ private:
         IDS_FIT_SIZE_TIP = 10271,
         IDS_FIT_SIZE_BAD = 10272,
         IDS_FIT_SIZE_WITH_AUTO_QUALITY = 10273,
+        IDS_REASON_ESTIMATE_FAILED = 10290,
     };
 
     void CreateControls();

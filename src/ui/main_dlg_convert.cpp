@@ -386,6 +386,9 @@ std::string CMainDlg::ReasonText(const CRunReason& reason) const {
     case REASON_OVER_SIZE_LIMIT:
         nTextId = IDS_REASON_OVER_SIZE_LIMIT;
         break;
+    case REASON_ESTIMATE_FAILED:
+        nTextId = IDS_REASON_ESTIMATE_FAILED;
+        break;
     case REASON_OTHER:
         break;
     }

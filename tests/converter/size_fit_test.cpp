@@ -268,3 +268,39 @@ TEST_F(SizeFitRunTest, AMalformedLimitIsABadArgument) {
 }
 
 } // namespace
+
+// The samples decide the way: a generous limit keeps the normal quality in one pass, a tight one
+// takes the two passes.
+TEST_F(SizeFitRunTest, TheEstimateChoosesOnePassOrTwo) {
+    const struct {
+        const char* limit;
+        const char* said;
+        bool bFirstPass;
+    } cases[] = {
+        {"100M", "convert: fits in 100 MB at the profile's normal quality", false},
+        {"150000", "convert: needs two passes to fit in 150 kB", true},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(m_out.File(m_name));
+        const testsupport::RunResult run = Run(With(X264, c.limit));
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_NE(run.output.find(c.said), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("to '/dev/null'") != std::string::npos, c.bFirstPass)
+            << run.output;
+        EXPECT_LE(OutputSize(), 150000 * (c.bFirstPass ? 1 : 1000));
+        EXPECT_TRUE(testsupport::FileNamesIn(m_tmp.Path()).empty()) << c.limit;
+    }
+}
+
+TEST_F(SizeFitRunTest, AStoppedEstimateLeavesNothing) {
+    std::vector<std::string> args = X264;
+    args.insert(args.end(), {"-preset", "placebo", "-estimate_only"});
+    testsupport::ChildProcess child;
+    ASSERT_TRUE(Start(child, args));
+    // The samples' private folder exists while they are encoded.
+    ASSERT_TRUE(
+        testsupport::WaitUntil([&] { return !testsupport::FileNamesIn(m_tmp.Path()).empty(); }));
+    ASSERT_EQ(kill(child.Pid(), SIGTERM), 0);
+    EXPECT_EQ(child.Wait(), 128 + SIGTERM) << child.Output();
+    ExpectNothingLeft("stopped estimate");
+}

@@ -1,0 +1,52 @@
+// The size estimate's sample windows over short and long parts, and the sample's command line:
+// the run's own, but for the part read and the file written.
+#include "converter/estimate_sampler.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(EstimateSamplerTest, WindowsSpreadOverThePart) {
+    const struct {
+        double dPart;
+        double dStart;
+        std::vector<std::pair<double, double>> windows; // start, length
+    } cases[] = {
+        {0.0, 5.0, {{5.0, 2.0}}}, // length unknown: one window from the start
+        {3.0, 0.0, {{0.0, 3.0}}}, // short: the whole part, once
+        {4.0, 1.0, {{1.0, 4.0}}},
+        {20.0, 0.0, {{9.0, 2.0}}}, // under 30 s: one in the middle
+        {40.0, 10.0, {{19.0, 2.0}, {39.0, 2.0}}},
+        {180.0, 0.0, {{29.0, 2.0}, {89.0, 2.0}, {149.0, 2.0}}},
+    };
+    for (const auto& c : cases) {
+        const auto windows = CEstimateSampler::PlanWindows(c.dPart, c.dStart);
+        ASSERT_EQ(windows.size(), c.windows.size()) << c.dPart;
+        for (size_t i = 0; i < windows.size(); ++i) {
+            EXPECT_DOUBLE_EQ(windows[i].m_dStart, c.windows[i].first) << c.dPart;
+            EXPECT_DOUBLE_EQ(windows[i].m_dLength, c.windows[i].second) << c.dPart;
+        }
+    }
+}
+
+TEST(EstimateSamplerTest, TheSampleIsTheRunWithItsOwnPartAndFile) {
+    const std::vector<std::string> run = {"ffmpeg",      "-protocol_whitelist",
+                                          "file",        "-ss",
+                                          "10",          "-i",
+                                          "file:in.mkv", "-c:v",
+                                          "libx264",     "-crf",
+                                          "22",          "-t",
+                                          "30",          "-f",
+                                          "mp4",         "file:out.mp4"};
+    const std::vector<std::string> expected = {"ffmpeg",      "-protocol_whitelist",
+                                               "file",        "-ss",
+                                               "19.000",      "-t",
+                                               "2.000",       "-i",
+                                               "file:in.mkv", "-c:v",
+                                               "libx264",     "-crf",
+                                               "22",          "-f",
+                                               "mp4",         "file:/tmp/s/estimate.mp4"};
+    EXPECT_EQ(CEstimateSampler::SampleCommand(run, {19.0, 2.0}, "/tmp/s/estimate.mp4"), expected);
+}
+
+} // namespace
