@@ -21,7 +21,6 @@
 namespace {
 
 const char* const kVideoProfile = "MP4 H.264";
-const char* const kOtherProfile = "MKV H.264 (AAC)";
 const char* const kSoundProfile = "MP3 audio 192 kbit/s";
 
 class MainDlgEstimateTest : public ::testing::Test {
@@ -123,18 +122,35 @@ TEST_F(MainDlgEstimateTest, TheLineShowsTheEstimateOfTheChoiceInTheUsersWords) {
     }
 }
 
-TEST_F(MainDlgEstimateTest, AChangeOfProfileStopsTheEstimateAndShowsOnlyTheNewOne) {
-    StartWith("clip.mkv", kVideoProfile);
-    ASSERT_TRUE(WaitForEstimating());
-    EXPECT_EQ(Line(), "Estimating size and time…");
-    Combo(CMainDlg::IDC_PROFILE_COMBO)->setEditText(kOtherProfile);
-    EXPECT_FALSE(m_pDlg->IsEstimating());
-    std::set<QString> shown;
-    const QString line = WaitForEstimate(&shown);
-    EXPECT_TRUE(line.startsWith("About ")) << line.toStdString();
-    shown.erase("");
-    shown.erase("Estimating size and time…");
-    EXPECT_EQ(shown, std::set<QString>{line});
+// Each change stops the estimate under way: only the new choice's estimate ever shows. The sound
+// profile's estimate is far smaller than the video one, so a late old result would stand out.
+TEST_F(MainDlgEstimateTest, AChangeOfTheChoiceStopsTheEstimateAndShowsOnlyTheNewOne) {
+    const struct {
+        int nControl;
+        const char* text;
+    } changes[] = {
+        {CMainDlg::IDC_PROFILE_COMBO, kSoundProfile},
+        {CMainDlg::IDC_TRIM_END_EDIT, "1"},
+        {CMainDlg::IDC_FIT_SIZE_COMBO, "1 GB"},
+    };
+    for (const auto& change : changes) {
+        StartWith("clip.mkv", kVideoProfile);
+        ASSERT_TRUE(WaitForEstimating());
+        EXPECT_EQ(Line(), "Estimating size and time…");
+        QWidget* pControl = m_pDlg->GetControl(change.nControl);
+        if (auto* pCombo = qobject_cast<QComboBox*>(pControl)) {
+            pCombo->setEditText(change.text);
+        } else {
+            qobject_cast<QLineEdit*>(pControl)->setText(change.text);
+        }
+        EXPECT_FALSE(m_pDlg->IsEstimating()) << change.text;
+        std::set<QString> shown;
+        const QString line = WaitForEstimate(&shown);
+        EXPECT_TRUE(line.startsWith("About ")) << change.text << ": " << line.toStdString();
+        shown.erase("");
+        shown.erase("Estimating size and time…");
+        EXPECT_EQ(shown, std::set<QString>{line}) << change.text;
+    }
 }
 
 TEST_F(MainDlgEstimateTest, AWarningTakesTheLineAndNoEstimateRuns) {
