@@ -130,6 +130,10 @@ const std::pair<int, const char*> kBuiltInTexts[] = {
      "With a size limit, the limit decides the quality, so Auto quality makes no samples: the "
      "profile's quality when it fits, else two passes at the bit rate that fills the limit."},
     {10290, "The size and time could not be estimated: %s"},
+    {10300, "Estimating size and time…"},
+    {10301, "About %s, about %s to convert."},
+    {10302, "About %s, about %s to convert — fits in %s at the profile's quality."},
+    {10303, "About %s, about %s to convert — two passes to fit in %s."},
     {10110, "Start:"},
     {10111, "End:"},
     {10112, "Only a part of the file: a time in seconds (90, 12.5) or minutes and seconds (1:30, "

@@ -100,6 +100,7 @@ CMainDlg::CMainDlg(CDesktop& desktop, QWidget* pParent) : QDialog(pParent), m_de
 CMainDlg::~CMainDlg() {
     // A start reads the catalogue, which goes below: every run is ended and waited for first.
     m_pQueue.reset();
+    m_pEstimateProbe.reset();
     OnDestroy();
 }
 
@@ -196,17 +197,31 @@ void CMainDlg::ConnectCommands() {
         UpdateAutoQualityChoice();
         UpdateSourceWarning();
     });
-    connect(m_pAutoQuality, &QCheckBox::toggled, this,
-            [this](bool bChecked) { OnAutoQualityToggled(bChecked); });
+    connect(m_pAutoQuality, &QCheckBox::toggled, this, [this](bool bChecked) {
+        OnAutoQualityToggled(bChecked);
+        UpdateSourceWarning();
+    });
     for (QLineEdit* pEdit : {m_pTrimStartEdit, m_pTrimEndEdit}) {
-        connect(pEdit, &QLineEdit::textChanged, this, [this] { OnTrimEdited(); });
+        connect(pEdit, &QLineEdit::textChanged, this, [this] {
+            OnTrimEdited();
+            UpdateSourceWarning();
+        });
     }
-    connect(m_pFitSizeCombo, &QComboBox::editTextChanged, this, [this] { OnFitSizeEdited(); });
+    connect(m_pFitSizeCombo, &QComboBox::editTextChanged, this, [this] {
+        OnFitSizeEdited();
+        UpdateSourceWarning();
+    });
+    for (QComboBox* pTracks : {m_pAudioCombo, m_pSubtitlesCombo}) {
+        connect(pTracks, &QComboBox::currentIndexChanged, this, [this] { UpdateSourceWarning(); });
+    }
     connect(m_pFitSizeCombo, &QComboBox::activated, this, [this] { RememberFitSize(); });
     connect(m_pFitSizeCombo->lineEdit(), &QLineEdit::editingFinished, this,
             [this] { RememberFitSize(); });
     connect(m_pConvertButton, &QPushButton::clicked, this, [this] { OnConvert(); });
     connect(&m_sourceProbeTimer, &QTimer::timeout, this, [this] { OnSourceProbeTimer(); });
+    m_estimateDelayTimer.setSingleShot(true);
+    connect(&m_estimateDelayTimer, &QTimer::timeout, this, [this] { StartEstimate(); });
+    connect(&m_estimatePollTimer, &QTimer::timeout, this, [this] { OnEstimateTimer(); });
     for (int i = 0; i < 5; ++i) {
         connect(m_pTopButtons[i], &QPushButton::clicked, this, [this, i] { OnTopButton(i + 1); });
     }

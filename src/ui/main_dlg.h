@@ -11,6 +11,7 @@
 #include "configuration/registry_marks.h"
 #include "engine/batch_plan.h"
 #include "engine/conversion_queue.h"
+#include "ui/estimate_probe.h"
 #include "ui/source_probe.h"
 
 #include <QDialog>
@@ -155,8 +156,16 @@ public:
     void OnSourceProbeTimer();
     // A typed source that cannot be one: the details line says why, at once.
     void ShowUnusableSource(const std::string& source, const CRunReason& reason);
-    // The warning line: why the profile in the box cannot convert the source read, or nothing.
+    // The warning line: why the profile in the box cannot convert the source read, or else the
+    // estimate of the run's size and time once the choice has stood still for a moment.
     void UpdateSourceWarning();
+    // The estimate (main_dlg_estimate.cpp), off the window's thread like the reading: any change
+    // of the choice stops the one under way and waits for the choice to settle before the next;
+    // a run starting stops it too. The delay's and the poll's timers call the two below.
+    void StartEstimate();
+    void OnEstimateTimer();
+    // An estimate is under way, its line saying so.
+    bool IsEstimating() const { return m_pEstimateProbe->IsRunning(); }
     // The tracks the next run keeps, as the two lists say.
     CTrackRequest GetTrackRequest() const;
     // The part of the source to convert (main_dlg_trim.cpp): the Start and End boxes, empty for
@@ -357,6 +366,10 @@ private:
         IDS_FIT_SIZE_BAD = 10272,
         IDS_FIT_SIZE_WITH_AUTO_QUALITY = 10273,
         IDS_REASON_ESTIMATE_FAILED = 10290,
+        IDS_ESTIMATING = 10300,
+        IDS_ESTIMATE = 10301,
+        IDS_ESTIMATE_FITS = 10302,
+        IDS_ESTIMATE_TWO_PASSES = 10303,
     };
 
     void CreateControls();
@@ -403,6 +416,13 @@ private:
     static void SetLabelText(QLabel* pLabel, const std::string& text);
     void ShowSourceDetails();
     std::string SourceWarning() const;
+    // Stops the estimate under way, and with bWanted waits for the choice to settle first.
+    void ScheduleEstimate(bool bWanted);
+    void CancelEstimate();
+    // The run's parameters as a conversion of the choice would get them; false when the boxes
+    // hold no choice that can be converted.
+    bool ReadEstimateChoice(std::string& profile, CProfileParams& params) const;
+    void ShowEstimate(const CSizeEstimate& estimate);
     // Whether the source's format is what refused the start: then a web search may help.
     bool IsFormatTheProblem(const CRunReason& reason, const std::string& source) const;
     bool ConfirmStopAndQuit();
@@ -454,6 +474,10 @@ private:
     QTimer m_sourceProbeTimer;
     bool m_bProbeFillsTracks = false;
     CSourceReading m_sourceReading; // the source last read; no source before the first
+    // Ended before the catalogue is released, as the queue is: an estimate starts a converter.
+    std::unique_ptr<CEstimateProbe> m_pEstimateProbe = std::make_unique<CEstimateProbe>();
+    QTimer m_estimateDelayTimer; // single shot: the choice has settled
+    QTimer m_estimatePollTimer;
     QLabel* m_pSourceDetails = nullptr;
     QLabel* m_pSourceWarning = nullptr;
     QLineEdit* m_pTrimStartEdit = nullptr;

@@ -113,6 +113,10 @@ bool CMainDlg::ValidateInputs() {
 }
 
 void CMainDlg::SetRunning(bool bRunning) {
+    // No estimate runs beside a conversion; the next change of the choice starts one again.
+    if (bRunning) {
+        CancelEstimate();
+    }
     m_pConvertButton->setText(QString::fromStdString(LangText(bRunning ? IDS_STOP : IDS_CONVERT)));
     for (QWidget* pInput : std::initializer_list<QWidget*>{
              m_pOutputEdit, m_pSourceEdit, m_pBrowseOutput, m_pBrowseSource, m_pProfileCombo,

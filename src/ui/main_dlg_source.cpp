@@ -22,6 +22,7 @@ void CMainDlg::StartSourceProbe(const std::string& source, bool bFillTracks) {
         FillTrackLists(CMediaInfo());
     }
     m_sourceReading = CSourceReading();
+    CancelEstimate();
     SetLabelText(m_pSourceWarning, "");
     if (m_sourceProbe.Start(source)) {
         SetLabelText(m_pSourceDetails, LangText(IDS_READING_SOURCE));
@@ -63,7 +64,9 @@ void CMainDlg::ShowSourceDetails() {
 }
 
 void CMainDlg::UpdateSourceWarning() {
-    SetLabelText(m_pSourceWarning, SourceWarning());
+    const std::string warning = SourceWarning();
+    SetLabelText(m_pSourceWarning, warning);
+    ScheduleEstimate(warning.empty());
 }
 
 // The start's own test of the streams, on what was read already. A file that lacks the stream

@@ -39,23 +39,6 @@ std::string Length(double dSeconds) {
     return text;
 }
 
-// In units of 1000, as file managers show sizes, with one decimal; the unit is the largest that
-// leaves at least 1.0, after rounding (999 999 bytes are 1.0 MB, not 1000.0 kB).
-std::string FileSize(uintmax_t nBytes, const CLanguagePack& pack, const QLocale& locale) {
-    const std::pair<double, int> units[] = {{1e3, CSourceDetails::IDS_KILOBYTES},
-                                            {1e6, CSourceDetails::IDS_MEGABYTES},
-                                            {1e9, CSourceDetails::IDS_GIGABYTES}};
-    const auto tenths = [nBytes](double dUnit) {
-        return std::round(static_cast<double>(nBytes) / dUnit * 10.0);
-    };
-    size_t nUnit = 0;
-    while (tenths(units[nUnit].first) >= 10000.0 && nUnit + 1 < std::size(units)) {
-        ++nUnit;
-    }
-    return Fill(pack, units[nUnit].second,
-                locale.toString(tenths(units[nUnit].first) / 10.0, 'f', 1).toStdString());
-}
-
 std::string Channels(int nChannels, const CLanguagePack& pack, const QLocale& locale) {
     switch (nChannels) {
     case 1:
@@ -168,4 +151,20 @@ std::string CSourceDetails::CodecName(const std::string& codec) {
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     }
     return upper;
+}
+
+std::string CSourceDetails::FileSize(uintmax_t nBytes, const CLanguagePack& pack,
+                                     const QLocale& locale) {
+    const std::pair<double, int> units[] = {{1e3, CSourceDetails::IDS_KILOBYTES},
+                                            {1e6, CSourceDetails::IDS_MEGABYTES},
+                                            {1e9, CSourceDetails::IDS_GIGABYTES}};
+    const auto tenths = [nBytes](double dUnit) {
+        return std::round(static_cast<double>(nBytes) / dUnit * 10.0);
+    };
+    size_t nUnit = 0;
+    while (tenths(units[nUnit].first) >= 10000.0 && nUnit + 1 < std::size(units)) {
+        ++nUnit;
+    }
+    return Fill(pack, units[nUnit].second,
+                locale.toString(tenths(units[nUnit].first) / 10.0, 'f', 1).toStdString());
 }

@@ -28,6 +28,9 @@ public:
     // rate) or no sound, and nBytes; what the file does not state is left out.
     static std::string Describe(const CMediaInfo& media, uintmax_t nBytes,
                                 const CLanguagePack& pack, const QLocale& locale);
+    // In units of 1000, as file managers show sizes, with one decimal; the unit is the largest
+    // that leaves at least 1.0, after rounding (999 999 bytes are 1.0 MB, not 1000.0 kB).
+    static std::string FileSize(uintmax_t nBytes, const CLanguagePack& pack, const QLocale& locale);
     // libavcodec's short name as people know the codec: "h264" -> "H.264", "aac" -> "AAC".
     static std::string CodecName(const std::string& codec);
 };
