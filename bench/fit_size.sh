@@ -2,9 +2,9 @@
 # How well `brimvale-cli convert --max-size` fits an output in a size: twelve generated sources
 # (clean and grainy, low motion like a talking head, high motion; 10 s to 10 min) through
 # "MP4 H.264" and "WebM VP9 (Opus)" at limits of 8, 10, 25 and 50 MB.
-#   bench/fit_size.sh [-q] [-j JOBS]
-# -q: a quick subset (four sources, 8 and 25 MB); -j: how many source/profile pairs run side by
-# side (default 3). Run it under `nice`: it keeps several CPUs busy for about half an hour.
+#   bench/fit_size.sh [-q] [-f] [-j JOBS]
+# -q: a quick subset (four sources, 8 and 25 MB); -f: the floors' table alone; -j: how many
+# source/profile pairs run side by side (default 3). Run it under `nice`: it keeps several CPUs busy for about half an hour.
 # Per row: published or refused at the start, the size and the fill (size / limit), the
 # re-encodes, what the encoders made of the bit rates they were given (the picture's bytes /
 # its rate x length, the sound's likewise), the wall time against one encode of the profile at
@@ -13,12 +13,13 @@
 # summary per profile, and the distributions the margin and the floors are chosen from.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-quick=0 jobs=3
-while getopts "qj:" flag; do
+quick=0 floors_only=0 jobs=3
+while getopts "qfj:" flag; do
     case $flag in
         q) quick=1 ;;
+        f) floors_only=1 ;;
         j) jobs=$OPTARG ;;
-        *) sed -n '2,13p' "$0" >&2; exit 2 ;;
+        *) sed -n '2,14p' "$0" >&2; exit 2 ;;
     esac
 done
 command -v HandBrakeCLI >/dev/null || { echo "bench: needs HandBrakeCLI (the peer)" >&2; exit 2; }
@@ -158,6 +159,34 @@ run_pair() {
     done
 }
 
+# The floors: the first 6 s of the grainy and the moving sources, encoded in two passes by
+# ffmpeg with each profile's picture options at a few bits per pixel, and SSIM against them.
+sweep_bits=(0.005 0.01 0.02 0.04 0.08 0.16)
+sweep_sources=(1 3 4 7 8)
+[ "$quick" = 0 ] || sweep_sources=(0 2)
+sweep() {
+    local spec=$1 encoder=$2 name size rate seconds what file out bpp kbps options
+    IFS='|' read -r name size rate seconds what <<<"$spec"
+    file=$(fit_source "$spec")
+    if [ "$encoder" = libx264 ]; then
+        options=(-c:v libx264 -preset fast -aq-strength 0.8 -g 300 -keyint_min 30 -f mp4)
+    else
+        options=(-c:v libvpx-vp9 -deadline good -cpu-used 6 -row-mt 1 -f webm)
+    fi
+    out="$work/sweep-$name-$encoder"
+    for bpp in "${sweep_bits[@]}"; do
+        kbps=$(calc "int($bpp * ${size%x*} * ${size#*x} * $rate / 1000)")
+        ffmpeg -hide_banner -loglevel error -y -t 6 -i "$file" -an "${options[@]:0:${#options[@]}-2}" -b:v "${kbps}k" \
+            -pass 1 -passlogfile "$out" -f null - &&
+            ffmpeg -hide_banner -loglevel error -y -t 6 -i "$file" -an "${options[@]}" -b:v "${kbps}k" \
+                -pass 2 -passlogfile "$out" "$out.media"
+        read -r ssim _ < <(picture_quality "$out.media" "$file")
+        echo "$encoder|$name|$bpp|$kbps|$ssim" >>"$work/sweep-$name-$encoder.rows"
+        rm -f "$out.media"
+    done
+    rm -f "$out"*.log*
+}
+
 printf '%s against %s\n' "$("$cli" --version | head -1)" "$(HandBrakeCLI --version 2>/dev/null | grep -m1 HandBrake)"
 printf 'machine: %s, %s logical CPUs, %s; %s; %d pairs side by side\n' \
     "$(sed -n 's/^model name\s*: //p' /proc/cpuinfo | head -1)" "$(nproc)" \
@@ -169,15 +198,25 @@ for ((s = 0; s < ${#all_sources[@]}; s++)); do
     [ "$(jobs -rp | wc -l)" -lt "$jobs" ] || wait -n
 done
 wait
-for ((s = 0; s < ${#all_sources[@]}; s++)); do
-    for ((p = 0; p < ${#profiles[@]}; p++)); do
-        run_pair "${all_sources[s]}" "${profiles[p]}" "$s" "$p" &
+if [ "$floors_only" = 0 ]; then
+    for ((s = 0; s < ${#all_sources[@]}; s++)); do
+        for ((p = 0; p < ${#profiles[@]}; p++)); do
+            run_pair "${all_sources[s]}" "${profiles[p]}" "$s" "$p" &
+            [ "$(jobs -rp | wc -l)" -lt "$jobs" ] || wait -n
+        done
+    done
+fi
+for s in "${sweep_sources[@]}"; do
+    for encoder in libx264 libvpx-vp9; do
+        sweep "${all_sources[s]}" "$encoder" &
         [ "$(jobs -rp | wc -l)" -lt "$jobs" ] || wait -n
     done
 done
 wait
 printf 'wall time of the whole benchmark: %.0f s\n' "$(calc "$(now) - $started")"
 
+# The rows' tables, the summaries and the encoders' misses.
+row_tables() {
 rows=$(for ((s = 0; s < ${#all_sources[@]}; s++)); do for ((p = 0; p < ${#profiles[@]}; p++)); do cat "$work/rows-$s-$p"; done; done)
 
 printf '\nSources\n\n| source | picture | seconds | what it is |\n|---|---|---|---|\n'
@@ -243,3 +282,16 @@ for spec in "${all_sources[@]}"; do
     awk -F'|' -v n="$name" -v px="$(calc "${size%x*} * ${size#*x} * $rate")" '$1 == n && $4 == "published" {
         printf "| %s | %s | %s | %.4f | %.4f |\n", $2, $1, $3, $9 * 1000 / px, $14 }' <<<"$rows"
 done | sort -t'|' -k2,2 -k5,5g
+}
+[ "$floors_only" = 1 ] || row_tables
+
+printf '\nSSIM at each bit rate per pixel: the first 6 s, two passes by ffmpeg with the profile'"'"'s picture options\n\n'
+printf '| encoder | source |'; printf ' %s bpp |' "${sweep_bits[@]}"; printf '\n|---|---|'; printf -- '---|%.0s' "${sweep_bits[@]}"; printf '\n'
+for encoder in libx264 libvpx-vp9; do
+    for s in "${sweep_sources[@]}"; do
+        name=${all_sources[s]%%|*}
+        printf '| %s | %s |' "$encoder" "$name"
+        awk -F'|' '{ printf " %.4f |", $5 }' "$work/sweep-$name-$encoder.rows"
+        printf '\n'
+    done
+done

@@ -60,6 +60,16 @@ TEST_P(FitCommandsTest, ThePassesReplaceTheQualityWithTheBitRate) {
         << GetParam().what;
 }
 
+TEST(FitCommandsTest, TheRetryLeavesLibvpxItsOwnTolerance) {
+    const CFitCommands commands(
+        Split(std::string(IN) + "-crf 20 -b:v 0 -c:v libvpx-vp9 -f webm -y out.webm"));
+    EXPECT_EQ(Join(commands.RetryPass(400000, "/tmp/p/pass")),
+              std::string(IN) + "-c:v libvpx-vp9 -f webm -y -b:v 400000 -pass 2 -passlogfile "
+                                "/tmp/p/pass out.webm");
+    const CFitCommands x264(Split(std::string(IN) + "-crf 22 -c:v libx264 -f mp4 -y out.mp4"));
+    EXPECT_EQ(x264.RetryPass(400000, "/tmp/p/pass"), x264.FinalPass(400000, "/tmp/p/pass"));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Encoders, FitCommandsTest,
     testing::Values(
@@ -77,12 +87,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "log-level=error:pass=1:stats=/tmp/p/pass.log -an -sn -dn -f null -",
                  "-c:v libx265 -f mp4 -y -b:v 500000 -x265-params "
                  "log-level=error:pass=2:stats=/tmp/p/pass.log out.mp4"},
-        PassCase{"VP9: no realtime deadline, which keeps no statistics",
+        PassCase{"VP9: no realtime deadline, which keeps no statistics; a tight tolerance",
                  "-crf 20 -b:v 0 -deadline realtime -c:v libvpx-vp9 -f webm -y out.webm",
-                 "-deadline good -c:v libvpx-vp9 -y -b:v 500000 -pass 1 -passlogfile "
-                 "/tmp/p/pass -an -sn -dn -f null -",
-                 "-deadline good -c:v libvpx-vp9 -f webm -y -b:v 500000 -pass 2 -passlogfile "
-                 "/tmp/p/pass out.webm"},
+                 "-deadline good -c:v libvpx-vp9 -y -b:v 500000 -undershoot-pct 5 "
+                 "-overshoot-pct 5 -pass 1 -passlogfile /tmp/p/pass -an -sn -dn -f null -",
+                 "-deadline good -c:v libvpx-vp9 -f webm -y -b:v 500000 -undershoot-pct 5 "
+                 "-overshoot-pct 5 -pass 2 -passlogfile /tmp/p/pass out.webm"},
         PassCase{"MPEG-4 Part 2: one pass, its rate capped",
                  "-q:v 4 -c:v mpeg4 -maxrate 9000k -f mp4 -y out.mp4", "",
                  "-c:v mpeg4 -f mp4 -y -b:v 500000 -maxrate 500000 -bufsize 500000 out.mp4"}));
