@@ -4,13 +4,15 @@
 # "MP4 H.264" and "WebM VP9 (Opus)" at limits of 8, 10, 25 and 50 MB.
 #   bench/fit_size.sh [-q] [-f] [-j JOBS]
 # -q: a quick subset (four sources, 8 and 25 MB); -f: the floors' table alone; -j: how many
-# source/profile pairs run side by side (default 3). Run it under `nice`: it keeps several CPUs busy for about half an hour.
+# source/profile pairs run side by side (default 3). Run it under `nice`: it keeps several CPUs
+# busy for about half an hour.
 # Per row: published or refused at the start, the size and the fill (size / limit), the
 # re-encodes, what the encoders made of the bit rates they were given (the picture's bytes /
 # its rate x length, the sound's likewise), the wall time against one encode of the profile at
 # its own quality, SSIM against the source, and HandBrakeCLI's two-pass average-bit-rate encode
-# at the video bit rate convert chose (the same sound rate) with its size and SSIM. Then a
-# summary per profile, and the distributions the margin and the floors are chosen from.
+# at the video bit rate convert chose (the same sound rate, the encoder preset nearest the
+# profile's) with its size and SSIM. Then a summary per profile, the encoders' misses the
+# margin is chosen from, and SSIM against bits per pixel for the floors.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 quick=0 floors_only=0 jobs=3
@@ -42,18 +44,20 @@ all_sources=(
     "zoom|640x360|30|20|a zoom into the Mandelbrot set, light grain"
     "cells|640x360|30|20|a scrolling cellular automaton: all detail moves"
     "life|640x360|25|30|the game of life, blocks that change everywhere"
-    "talk|640x360|25|90|a talking head: still backdrop, a slowly moving face, light grain"
-    "motion|640x360|30|60|the test pattern scrolling fast both ways, light grain"
-    "dark|480x270|30|120|a dark low-contrast gradient with sensor noise"
-    "talk-long|320x180|25|300|the talking head, small and long"
-    "long|320x180|25|600|the test pattern with light grain, ten minutes"
+    "talk|640x360|25|60|a talking head: still backdrop, a slowly moving face, light grain"
+    "motion|640x360|30|40|the test pattern scrolling fast both ways, light grain"
+    "dark|480x270|30|60|a dark low-contrast gradient with sensor noise"
+    "talk-long|320x180|25|180|the talking head, small and long"
+    "long|320x180|15|600|the test pattern with light grain, ten minutes"
 )
 limits=(8 10 25 50)
 if [ "$quick" = 1 ]; then
     all_sources=("${all_sources[1]}" "${all_sources[5]}" "${all_sources[7]}" "${all_sources[9]}")
     limits=(8 25)
 fi
-profiles=("MP4 H.264|libx264|av_aac|160|x264|av_mp4|mp4" "WebM VP9 (Opus)|libvpx-vp9|opus|128|VP9|av_webm|webm")
+# Profile | encoder | the peer's sound encoder, its rate | its video encoder and the preset nearest
+# the profile's speed (x264 fast; libvpx at cpu-used 6) | its container | the extension.
+profiles=("MP4 H.264|libx264|av_aac|160|x264|fast|av_mp4|mp4" "WebM VP9 (Opus)|libvpx-vp9|opus|128|VP9|veryfast|av_webm|webm")
 
 # The picture of a source as an ffmpeg filter graph source.
 make_fit_picture() {
@@ -114,9 +118,9 @@ read_log() {
 # source|profile|limit|state|size|fill|first fill|reencodes|rate|video miss|audio miss|wall|single wall|ssim|peer size|peer ssim|single size
 run_pair() {
     local spec=$1 pspec=$2 s=$3 p=$4 file name size rate seconds what
-    local title encoder hb_audio hb_audio_rate hb_encoder hb_format ext
+    local title encoder hb_audio hb_audio_rate hb_encoder hb_preset hb_format ext
     IFS='|' read -r name size rate seconds what <<<"$spec"
-    IFS='|' read -r title encoder hb_audio hb_audio_rate hb_encoder hb_format ext <<<"$pspec"
+    IFS='|' read -r title encoder hb_audio hb_audio_rate hb_encoder hb_preset hb_format ext <<<"$pspec"
     file=$(fit_source "$spec")
     local dir="$work/$s-$p" rows="$work/rows-$s-$p" t0 single_wall single_size
     mkdir -p "$dir"
@@ -136,7 +140,7 @@ run_pair() {
         if [ "$status" -ne 0 ]; then
             state=refused
             grep -q "encoding it again\|came out at" "$log" 2>/dev/null && state=over
-            printf '%s|%s|%s|%s|||||||||%s||||%s|%s\n' "$name" "$title" "$limit" "$state" "$wall" \
+            printf '%s|%s|%s|%s||||||||%s|%s||||%s|%s\n' "$name" "$title" "$limit" "$state" "$wall" \
                 "$single_wall" "$single_size" "$(tail -1 "$dir/err-$limit" | tr '|' '/')" >>"$rows"
             continue
         fi
@@ -145,7 +149,7 @@ run_pair() {
         bytes=$(file_size "$out")
         read -r ssim _ < <(picture_quality "$out" "$file")
         rm -f "$out"
-        HandBrakeCLI -i "$file" -o "$dir/peer.$ext" -f "$hb_format" -e "$hb_encoder" -b "$kbps" --two-pass \
+        HandBrakeCLI -i "$file" -o "$dir/peer.$ext" -f "$hb_format" -e "$hb_encoder" --encoder-preset "$hb_preset" -b "$kbps" --two-pass \
             -E "$hb_audio" -B "$hb_audio_rate" -6 stereo -R 48 --crop-mode none \
             -w "${size%x*}" -l "${size#*x}" --non-anamorphic -r "$rate" --cfr >/dev/null 2>&1
         peer_size=$(file_size "$dir/peer.$ext")
@@ -181,7 +185,8 @@ sweep() {
             ffmpeg -hide_banner -loglevel error -y -t 6 -i "$file" -an "${options[@]}" -b:v "${kbps}k" \
                 -pass 2 -passlogfile "$out" "$out.media"
         read -r ssim _ < <(picture_quality "$out.media" "$file")
-        echo "$encoder|$name|$bpp|$kbps|$ssim" >>"$work/sweep-$name-$encoder.rows"
+        echo "$encoder|$name|$bpp|$kbps|$ssim|$(calc "$(file_size "$out.media") * 8 / 6 / ($kbps * 1000)")" \
+            >>"$work/sweep-$name-$encoder.rows"
         rm -f "$out.media"
     done
     rm -f "$out"*.log*
@@ -285,13 +290,13 @@ done | sort -t'|' -k2,2 -k5,5g
 }
 [ "$floors_only" = 1 ] || row_tables
 
-printf '\nSSIM at each bit rate per pixel: the first 6 s, two passes by ffmpeg with the profile'"'"'s picture options\n\n'
+printf '\nSSIM at each bit rate per pixel (and the size made / the size asked for): the first 6 s, two passes by ffmpeg with the profile'"'"'s picture options\n\n'
 printf '| encoder | source |'; printf ' %s bpp |' "${sweep_bits[@]}"; printf '\n|---|---|'; printf -- '---|%.0s' "${sweep_bits[@]}"; printf '\n'
 for encoder in libx264 libvpx-vp9; do
     for s in "${sweep_sources[@]}"; do
         name=${all_sources[s]%%|*}
         printf '| %s | %s |' "$encoder" "$name"
-        awk -F'|' '{ printf " %.4f |", $5 }' "$work/sweep-$name-$encoder.rows"
+        awk -F'|' '{ printf " %.4f (%.2f) |", $5, $6 }' "$work/sweep-$name-$encoder.rows"
         printf '\n'
     done
 done

@@ -161,6 +161,11 @@ std::vector<std::string> CFitCommands::FirstPass(long long llVideoRate,
     std::vector<std::string> args =
         Without(WithRate(llVideoRate, 1, logPrefix, true), FIRST_PASS_LEFT_OUT);
     args.back() = "-";
+    if (m_strVideoCodec == "libx264") {
+        // x264's quick first pass misjudges grain: its second pass then falls up to 8 % short of
+        // the rate (bench/fit_size.sh). The full first pass costs little beside the decoding.
+        InsertBeforeOutput(args, {"-fastfirstpass", "0"});
+    }
     InsertBeforeOutput(args, {"-an", "-sn", "-dn", "-f", "null"});
     return args;
 }
