@@ -2,9 +2,10 @@
 # How well `brimvale-cli convert --max-size` fits an output in a size: twelve generated sources
 # (clean and grainy, low motion like a talking head, high motion; 10 s to 10 min) through
 # "MP4 H.264" and "WebM VP9 (Opus)" at limits of 8, 10, 25 and 50 MB.
-#   bench/fit_size.sh [-q] [-f] [-j JOBS]
-# -q: a quick subset (four sources, 8 and 25 MB); -f: the floors' table alone; -j: how many
-# source/profile pairs run side by side (default 3). Run it under `nice`: it keeps several CPUs
+#   bench/fit_size.sh [-q] [-f] [-r] [-j JOBS]
+# -q: a quick subset (four sources, 8 and 25 MB); -f: the floors' table alone; -r: the tables
+# again from the rows the last run kept in build/fit-size-rows; -j: how many source/profile pairs
+# run side by side (default 3). Run it under `nice`: it keeps several CPUs
 # busy for about half an hour.
 # Per row: published or refused at the start, the size and the fill (size / limit), the
 # re-encodes, what the encoders made of the bit rates they were given (the picture's bytes /
@@ -15,13 +16,14 @@
 # margin is chosen from, and SSIM against bits per pixel for the floors.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-quick=0 floors_only=0 jobs=3
-while getopts "qfj:" flag; do
+quick=0 floors_only=0 reprint=0 jobs=3
+while getopts "qfrj:" flag; do
     case $flag in
         q) quick=1 ;;
         f) floors_only=1 ;;
+        r) reprint=1 ;;
         j) jobs=$OPTARG ;;
-        *) sed -n '2,14p' "$0" >&2; exit 2 ;;
+        *) sed -n '2,15p' "$0" >&2; exit 2 ;;
     esac
 done
 command -v HandBrakeCLI >/dev/null || { echo "bench: needs HandBrakeCLI (the peer)" >&2; exit 2; }
@@ -196,97 +198,107 @@ printf '%s against %s\n' "$("$cli" --version | head -1)" "$(HandBrakeCLI --versi
 printf 'machine: %s, %s logical CPUs, %s; %s; %d pairs side by side\n' \
     "$(sed -n 's/^model name\s*: //p' /proc/cpuinfo | head -1)" "$(nproc)" \
     "$(. /etc/os-release && echo "$PRETTY_NAME")" "$(date -u +%Y-%m-%d)" "$jobs"
-started=$(now)
-# The sources first, one at a time each but side by side: the pairs then only read them.
-for ((s = 0; s < ${#all_sources[@]}; s++)); do
-    fit_source "${all_sources[s]}" >/dev/null &
-    [ "$(jobs -rp | wc -l)" -lt "$jobs" ] || wait -n
-done
-wait
-if [ "$floors_only" = 0 ]; then
+kept="$root/build/fit-size-rows"
+# Every run: the sources, the pairs, the floors' encodes; the rows kept for -r.
+run_all() {
+    started=$(now)
+    # The sources first, one at a time each but side by side: the pairs then only read them.
     for ((s = 0; s < ${#all_sources[@]}; s++)); do
-        for ((p = 0; p < ${#profiles[@]}; p++)); do
-            run_pair "${all_sources[s]}" "${profiles[p]}" "$s" "$p" &
+        fit_source "${all_sources[s]}" >/dev/null &
+        [ "$(jobs -rp | wc -l)" -lt "$jobs" ] || wait -n
+    done
+    wait
+    if [ "$floors_only" = 0 ]; then
+        for ((s = 0; s < ${#all_sources[@]}; s++)); do
+            for ((p = 0; p < ${#profiles[@]}; p++)); do
+                run_pair "${all_sources[s]}" "${profiles[p]}" "$s" "$p" &
+                [ "$(jobs -rp | wc -l)" -lt "$jobs" ] || wait -n
+            done
+        done
+    fi
+    for s in "${sweep_sources[@]}"; do
+        for encoder in libx264 libvpx-vp9; do
+            sweep "${all_sources[s]}" "$encoder" &
             [ "$(jobs -rp | wc -l)" -lt "$jobs" ] || wait -n
         done
     done
+    wait
+    printf 'wall time of the whole benchmark: %.0f s\n' "$(calc "$(now) - $started")"
+    rm -rf "$kept" && mkdir -p "$kept" && cp "$work"/*rows* "$kept"/
+}
+if [ "$reprint" = 1 ]; then
+    cp "$kept"/* "$work"/
+else
+    run_all
 fi
-for s in "${sweep_sources[@]}"; do
-    for encoder in libx264 libvpx-vp9; do
-        sweep "${all_sources[s]}" "$encoder" &
-        [ "$(jobs -rp | wc -l)" -lt "$jobs" ] || wait -n
-    done
-done
-wait
-printf 'wall time of the whole benchmark: %.0f s\n' "$(calc "$(now) - $started")"
 
 # The rows' tables, the summaries and the encoders' misses.
 row_tables() {
-rows=$(for ((s = 0; s < ${#all_sources[@]}; s++)); do for ((p = 0; p < ${#profiles[@]}; p++)); do cat "$work/rows-$s-$p"; done; done)
+    rows=$(for ((s = 0; s < ${#all_sources[@]}; s++)); do for ((p = 0; p < ${#profiles[@]}; p++)); do cat "$work/rows-$s-$p"; done; done)
 
-printf '\nSources\n\n| source | picture | seconds | what it is |\n|---|---|---|---|\n'
-for spec in "${all_sources[@]}"; do
-    IFS='|' read -r name size rate seconds what <<<"$spec"
-    printf '| %s | %s, %s fps | %s | %s |\n' "$name" "$size" "$rate" "$seconds" "$what"
-done
-
-# The rows: "far" marks a limit above the size of the profile's own quality, where the bit rate
-# is more than the picture needs.
-printf '\nRows (size and fill of the published file; first: the fill of the first output; video, sound: bytes made / bytes asked for)\n\n'
-echo "| source | profile | limit MB | outcome | size MB | fill | first | re-enc | kbit/s | video | sound | wall s | × one pass | SSIM | peer MB | peer SSIM |"
-echo "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|"
-awk -F'|' '{
-    if ($4 != "published") { printf "| %s | %s | %s | %s: %s | | | | | | | | %.1f | %.2f | | | |\n", $1, $2, $3, $4, $18, $12, $12 / $13; next }
-    far = ($17 < $3 * 1e6) ? sprintf(" (far: own quality %.1f MB)", $17 / 1e6) : ""
-    printf "| %s | %s | %s | published%s | %.3f | %.3f | %.3f | %d | %d | %.3f | %.3f | %.1f | %.2f | %.4f | %.3f | %.4f |\n",
-        $1, $2, $3, far, $5 / 1e6, $6, $7, $8, $9, $10, $11, $12, $12 / $13, $14, $15 / 1e6, $16
-}' <<<"$rows"
-
-printf '\nSummary per profile (binding: rows whose limit is below the size of the profile'"'"'s own quality)\n\n'
-echo "| profile | rows | refused | published | over the limit | ≤ limit | median fill | median fill, binding | lowest fill, binding | re-encodes | median wall × one pass | SSIM ≥ peer |"
-echo "|---|---|---|---|---|---|---|---|---|---|---|---|"
-for pspec in "${profiles[@]}"; do
-    title=${pspec%%|*}
-    awk -F'|' -v t="$title" '$2 == t' <<<"$rows" >"$work/profile-rows"
-    published=$(awk -F'|' '$4 == "published"' "$work/profile-rows")
-    n=$(grep -c . "$work/profile-rows" || true)
-    refused=$(awk -F'|' '$4 == "refused"' "$work/profile-rows" | grep -c . || true)
-    over=$(awk -F'|' '$4 == "over" || ($4 == "published" && $5 > $3 * 1e6)' "$work/profile-rows" | grep -c . || true)
-    np=$(grep -c . <<<"$published" || true)
-    within=$(awk -F'|' '$5 <= $3 * 1e6' <<<"$published" | grep -c . || true)
-    printf '| %s | %d | %d | %d | %d | %s | %.3f | %.3f | %.3f | %d | %.2f | %s |\n' "$title" "$n" "$refused" "$np" "$over" \
-        "$within / $((np + over))" \
-        "$(awk -F'|' '{ print $6 }' <<<"$published" | median)" \
-        "$(awk -F'|' '$17 >= $3 * 1e6 { print $6 }' <<<"$published" | median)" \
-        "$(awk -F'|' '$17 >= $3 * 1e6 { print $6 }' <<<"$published" | sort -g | head -1)" \
-        "$(awk -F'|' '{ n += $8 } END { print n + 0 }' <<<"$published")" \
-        "$(awk -F'|' '{ print $12 / $13 }' <<<"$published" | median)" \
-        "$(awk -F'|' '$14 >= $16 { w++ } END { print w + 0 }' <<<"$published") / $np"
-done
-
-printf '\nWhat the encoders made of their rates (bytes made / bytes asked for), over all published rows\n\n'
-echo "| profile | stream | lowest | median | highest | first output's fill: lowest | median | highest |"
-echo "|---|---|---|---|---|---|---|---|"
-for pspec in "${profiles[@]}"; do
-    title=${pspec%%|*}
-    published=$(awk -F'|' -v t="$title" '$2 == t && $4 == "published"' <<<"$rows")
-    for column in 10:video 11:sound; do
-        values=$(awk -F'|' -v c="${column%%:*}" '{ print $c }' <<<"$published" | sort -g)
-        firsts=$(awk -F'|' '{ print $7 }' <<<"$published" | sort -g)
-        printf '| %s | %s | %.3f | %.3f | %.3f | %.3f | %.3f | %.3f |\n' "$title" "${column#*:}" \
-            "$(head -1 <<<"$values")" "$(median <<<"$values")" "$(tail -1 <<<"$values")" \
-            "$(head -1 <<<"$firsts")" "$(median <<<"$firsts")" "$(tail -1 <<<"$firsts")"
+    printf '\nSources\n\n| source | picture | seconds | what it is |\n|---|---|---|---|\n'
+    for spec in "${all_sources[@]}"; do
+        IFS='|' read -r name size rate seconds what <<<"$spec"
+        printf '| %s | %s, %s fps | %s | %s |\n' "$name" "$size" "$rate" "$seconds" "$what"
     done
-done
 
-printf '\nBits per pixel and SSIM (video bit rate / (width x height x frame rate)), every published row\n\n'
-echo "| profile | source | limit MB | bits per pixel | SSIM |"
-echo "|---|---|---|---|---|"
-for spec in "${all_sources[@]}"; do
-    IFS='|' read -r name size rate seconds what <<<"$spec"
-    awk -F'|' -v n="$name" -v px="$(calc "${size%x*} * ${size#*x} * $rate")" '$1 == n && $4 == "published" {
-        printf "| %s | %s | %s | %.4f | %.4f |\n", $2, $1, $3, $9 * 1000 / px, $14 }' <<<"$rows"
-done | sort -t'|' -k2,2 -k5,5g
+    # The rows: "far" marks a limit above the size of the profile's own quality, where the bit rate
+    # is more than the picture needs.
+    printf '\nRows (size and fill of the published file; first: the fill of the first output; video, sound: bytes made / bytes asked for)\n\n'
+    echo "| source | profile | limit MB | outcome | size MB | fill | first | re-enc | kbit/s | video | sound | wall s | × one pass | SSIM | peer MB | peer SSIM |"
+    echo "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|"
+    awk -F'|' '{
+        if ($4 != "published") { printf "| %s | %s | %s | %s: %s | | | | | | | | %.1f | %.2f | | | |\n", $1, $2, $3, $4, $18, $12, $12 / $13; next }
+        far = ($17 < $3 * 1e6) ? sprintf(" (far: own quality %.1f MB)", $17 / 1e6) : ""
+        printf "| %s | %s | %s | published%s | %.3f | %.3f | %.3f | %d | %d | %.3f | %.3f | %.1f | %.2f | %.4f | %.3f | %.4f |\n",
+            $1, $2, $3, far, $5 / 1e6, $6, $7, $8, $9, $10, $11, $12, $12 / $13, $14, $15 / 1e6, $16
+    }' <<<"$rows"
+
+    printf '\nSummary per profile (binding: rows whose limit is below the size of the profile'"'"'s own quality)\n\n'
+    echo "| profile | rows | refused | published | over the limit | ≤ limit | median fill | median fill, binding | lowest fill, binding | re-encodes | median wall × one pass | SSIM ≥ peer |"
+    echo "|---|---|---|---|---|---|---|---|---|---|---|---|"
+    for pspec in "${profiles[@]}"; do
+        title=${pspec%%|*}
+        awk -F'|' -v t="$title" '$2 == t' <<<"$rows" >"$work/profile-rows"
+        published=$(awk -F'|' '$4 == "published"' "$work/profile-rows")
+        n=$(grep -c . "$work/profile-rows" || true)
+        refused=$(awk -F'|' '$4 == "refused"' "$work/profile-rows" | grep -c . || true)
+        over=$(awk -F'|' '$4 == "over" || ($4 == "published" && $5 > $3 * 1e6)' "$work/profile-rows" | grep -c . || true)
+        np=$(grep -c . <<<"$published" || true)
+        within=$(awk -F'|' '$5 <= $3 * 1e6' <<<"$published" | grep -c . || true)
+        printf '| %s | %d | %d | %d | %d | %s | %.3f | %.3f | %.3f | %d | %.2f | %s |\n' "$title" "$n" "$refused" "$np" "$over" \
+            "$within / $((np + over))" \
+            "$(awk -F'|' '{ print $6 }' <<<"$published" | median)" \
+            "$(awk -F'|' '$17 >= $3 * 1e6 { print $6 }' <<<"$published" | median)" \
+            "$(awk -F'|' '$17 >= $3 * 1e6 { print $6 }' <<<"$published" | sort -g | head -1)" \
+            "$(awk -F'|' '{ n += $8 } END { print n + 0 }' <<<"$published")" \
+            "$(awk -F'|' '{ print $12 / $13 }' <<<"$published" | median)" \
+            "$(awk -F'|' '$14 >= $16 { w++ } END { print w + 0 }' <<<"$published") / $np"
+    done
+
+    printf '\nWhat the encoders made of their rates (bytes made / bytes asked for), over all published rows\n\n'
+    echo "| profile | stream | lowest | median | highest | first output's fill: lowest | median | highest |"
+    echo "|---|---|---|---|---|---|---|---|"
+    for pspec in "${profiles[@]}"; do
+        title=${pspec%%|*}
+        published=$(awk -F'|' -v t="$title" '$2 == t && $4 == "published"' <<<"$rows")
+        for column in 10:video 11:sound; do
+            values=$(awk -F'|' -v c="${column%%:*}" '{ print $c }' <<<"$published" | sort -g)
+            firsts=$(awk -F'|' '{ print $7 }' <<<"$published" | sort -g)
+            printf '| %s | %s | %.3f | %.3f | %.3f | %.3f | %.3f | %.3f |\n' "$title" "${column#*:}" \
+                "$(head -1 <<<"$values")" "$(median <<<"$values")" "$(tail -1 <<<"$values")" \
+                "$(head -1 <<<"$firsts")" "$(median <<<"$firsts")" "$(tail -1 <<<"$firsts")"
+        done
+    done
+
+    printf '\nBits per pixel and SSIM (video bit rate / (width x height x frame rate)), every published row\n\n'
+    echo "| profile | source | limit MB | bits per pixel | SSIM |"
+    echo "|---|---|---|---|---|"
+    for spec in "${all_sources[@]}"; do
+        IFS='|' read -r name size rate seconds what <<<"$spec"
+        awk -F'|' -v n="$name" -v px="$(calc "${size%x*} * ${size#*x} * $rate")" '$1 == n && $4 == "published" {
+            printf "| %s | %s | %s | %.4f | %.4f |\n", $2, $1, $3, $9 * 1000 / px, $14 }' <<<"$rows"
+    done | sort -t'|' -k2,2 -k5,5g
 }
 [ "$floors_only" = 1 ] || row_tables
 
