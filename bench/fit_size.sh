@@ -171,21 +171,22 @@ sweep_bits=(0.005 0.01 0.02 0.04 0.08 0.16)
 sweep_sources=(1 3 4 7 8)
 [ "$quick" = 0 ] || sweep_sources=(0 2)
 sweep() {
-    local spec=$1 encoder=$2 name size rate seconds what file out bpp kbps options
+    local spec=$1 encoder=$2 name size rate seconds what file out bpp kbps options first format
     IFS='|' read -r name size rate seconds what <<<"$spec"
     file=$(fit_source "$spec")
+    # The picture's options of the profile and of convert's passes under a limit.
     if [ "$encoder" = libx264 ]; then
-        options=(-c:v libx264 -preset fast -aq-strength 0.8 -g 300 -keyint_min 30 -f mp4)
+        options=(-c:v libx264 -preset fast -aq-strength 0.8 -g 300 -keyint_min 30) first=(-fastfirstpass 0) format=mp4
     else
-        options=(-c:v libvpx-vp9 -deadline good -cpu-used 6 -row-mt 1 -f webm)
+        options=(-c:v libvpx-vp9 -deadline good -cpu-used 6 -row-mt 1 -undershoot-pct 5 -overshoot-pct 5) first=() format=webm
     fi
     out="$work/sweep-$name-$encoder"
     for bpp in "${sweep_bits[@]}"; do
         kbps=$(calc "int($bpp * ${size%x*} * ${size#*x} * $rate / 1000)")
-        ffmpeg -hide_banner -loglevel error -y -t 6 -i "$file" -an "${options[@]:0:${#options[@]}-2}" -b:v "${kbps}k" \
+        ffmpeg -hide_banner -loglevel error -y -t 6 -i "$file" -an "${options[@]}" "${first[@]}" -b:v "${kbps}k" \
             -pass 1 -passlogfile "$out" -f null - &&
             ffmpeg -hide_banner -loglevel error -y -t 6 -i "$file" -an "${options[@]}" -b:v "${kbps}k" \
-                -pass 2 -passlogfile "$out" "$out.media"
+                -pass 2 -passlogfile "$out" -f "$format" "$out.media"
         read -r ssim _ < <(picture_quality "$out.media" "$file")
         echo "$encoder|$name|$bpp|$kbps|$ssim|$(calc "$(file_size "$out.media") * 8 / 6 / ($kbps * 1000)")" \
             >>"$work/sweep-$name-$encoder.rows"
