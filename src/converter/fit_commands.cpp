@@ -16,6 +16,8 @@ constexpr std::array QUALITY_OPTIONS = {"-crf", "-b:v", "-q:v", "-qscale:v", "-q
 constexpr std::array CAP_OPTIONS = {"-maxrate", "-bufsize", "-minrate"};
 // What the first pass leaves out: it writes into nothing, so there is no file to rearrange.
 constexpr std::array FIRST_PASS_LEFT_OUT = {"-movflags"};
+// How far, in per cent, libvpx's two-pass rate control may stray from the bit rate.
+constexpr const char* VPX_RATE_TOLERANCE = "5";
 
 template <size_t N> bool IsOneOf(const std::string& text, const std::array<const char*, N>& set) {
     return std::find(set.begin(), set.end(), std::string_view(text)) != set.end();
@@ -117,7 +119,8 @@ CSizeRequest CFitCommands::Request(long long llLimit, double dSeconds, int nAudi
 }
 
 std::vector<std::string> CFitCommands::WithRate(long long llVideoRate, int nPass,
-                                                const std::string& logPrefix) const {
+                                                const std::string& logPrefix,
+                                                bool bTightRate) const {
     std::vector<std::string> args = Without(m_arguments, QUALITY_OPTIONS);
     const std::string rate = std::to_string(llVideoRate);
     InsertBeforeOutput(args, {"-b:v", rate});
@@ -135,10 +138,18 @@ std::vector<std::string> CFitCommands::WithRate(long long llVideoRate, int nPass
                                                       ":stats=" + logPrefix + ".log"});
         return args;
     }
-    // libvpx makes no statistics at its realtime deadline.
-    for (size_t i = 1; i + 1 < args.size(); ++i) {
-        if (args[i] == "-deadline" && args[i + 1] == "realtime") {
-            args[i + 1] = "good";
+    if (m_strVideoCodec == "libvpx-vp9") {
+        // libvpx makes no statistics at its realtime deadline.
+        for (size_t i = 1; i + 1 < args.size(); ++i) {
+            if (args[i] == "-deadline" && args[i + 1] == "realtime") {
+                args[i + 1] = "good";
+            }
+        }
+        // Left at its own tolerance, libvpx misses the rate by up to 7 % (bench/fit_size.sh);
+        // held to 5 % it lands within about 2 %.
+        if (bTightRate) {
+            InsertBeforeOutput(args, {"-undershoot-pct", VPX_RATE_TOLERANCE, "-overshoot-pct",
+                                      VPX_RATE_TOLERANCE});
         }
     }
     InsertBeforeOutput(args, {"-pass", pass, "-passlogfile", logPrefix});
@@ -148,7 +159,12 @@ std::vector<std::string> CFitCommands::WithRate(long long llVideoRate, int nPass
 std::vector<std::string> CFitCommands::FirstPass(long long llVideoRate,
                                                  const std::string& logPrefix) const {
     std::vector<std::string> args =
-        Without(WithRate(llVideoRate, 1, logPrefix), FIRST_PASS_LEFT_OUT);
+        Without(WithRate(llVideoRate, 1, logPrefix, true), FIRST_PASS_LEFT_OUT);
+    if (m_strVideoCodec == "libx264") {
+        // x264's quick first pass misjudges grain: its second pass then falls up to 8 % short of
+        // the rate (bench/fit_size.sh). The full first pass costs little beside the decoding.
+        InsertBeforeOutput(args, {"-fastfirstpass", "0"});
+    }
     // The run's own container with all its streams: the container's frame-rate rule and the
     // streams' common start decide which frames ffmpeg repeats or drops, and statistics of other
     // frames than the second pass's fail it ("Incomplete MB-tree stats file").
@@ -163,7 +179,12 @@ std::vector<std::string> CFitCommands::FirstPass(long long llVideoRate,
 
 std::vector<std::string> CFitCommands::FinalPass(long long llVideoRate,
                                                  const std::string& logPrefix) const {
-    return WithRate(llVideoRate, HasTwoPasses() ? 2 : 0, logPrefix);
+    return WithRate(llVideoRate, HasTwoPasses() ? 2 : 0, logPrefix, true);
+}
+
+std::vector<std::string> CFitCommands::RetryPass(long long llVideoRate,
+                                                 const std::string& logPrefix) const {
+    return WithRate(llVideoRate, HasTwoPasses() ? 2 : 0, logPrefix, false);
 }
 
 std::vector<std::string> CFitCommands::SoundPass(long long llAudioRate) const {

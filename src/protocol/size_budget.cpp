@@ -35,14 +35,16 @@ struct CFloor {
     double m_dValue;
 };
 
-// The bits per pixel of a frame below which a limit is refused: under them the picture turns
-// to blocks on the benchmark's clips (docs/fit_size.md). The newer encoders keep a picture on
-// fewer bits.
+// The bits per pixel of a frame below which a limit is refused. Measured by bench/fit_size.sh
+// (docs/fit_size.md) on the light-grain zoom and the fast motion: below 0.04 x264 loses more
+// than 0.1 of the SSIM it has at 0.16, and libvpx no longer holds its rate (1.3 to 10 times
+// it). x265 and the older encoders are not measured: x265 as libvpx, the older ones at 1.5
+// times x264's.
 constexpr auto BITS_PER_PIXEL_FLOORS = std::to_array<CFloor>({
-    {"libx264", 0.015},
-    {"libx265", 0.010},
-    {"libvpx-vp9", 0.010},
-    {"", 0.030},
+    {"libx264", 0.04},
+    {"libx265", 0.04},
+    {"libvpx-vp9", 0.04},
+    {"", 0.06},
 });
 
 struct CAudioFloor {

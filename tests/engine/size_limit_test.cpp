@@ -44,16 +44,16 @@ TEST_F(SizeLimitStartTest, AnImpossibleLimitIsRefusedWithWhatWouldBeNeeded) {
         int nResult;
         CRunReason reason; // in the task's outcome
     } cases[] = {
-        // (0.015 bpp * 320 * 240 * 25 + 160 kbit/s) * 10 s, the overhead and the margin.
+        // (0.04 bpp * 320 * 240 * 25 + 160 kbit/s) * 10 s, the overhead and the margin.
         {"MP4 H.264",
          100000,
          START_SIZE_REFUSED,
-         {REASON_SIZE_LIMIT_TOO_SMALL, {"100 kB", "0:10", "320\u00d7240", "249 kB"}}},
+         {REASON_SIZE_LIMIT_TOO_SMALL, {"100 kB", "0:10", "320\u00d7240", "310 kB"}}},
         // The 720p profile writes four times the picture in the same time.
         {"MP4 H.264 720p (AAC)",
          300000,
          START_SIZE_REFUSED,
-         {REASON_SIZE_LIMIT_TOO_SMALL, {"300 kB", "0:10", "1280\u00d7720", "653 kB"}}},
+         {REASON_SIZE_LIMIT_TOO_SMALL, {"300 kB", "0:10", "1280\u00d7720", "1.4 MB"}}},
         {"MP3 audio 192 kbit/s",
          20000,
          START_SIZE_REFUSED,

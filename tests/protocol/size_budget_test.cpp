@@ -109,10 +109,11 @@ TEST(SizeBudgetTest, MinimumLimitHoldsThePictureAtItsFloor) {
     request.m_nWidth = 1280;
     request.m_nHeight = 720;
     request.m_dFrameRate = 25.0;
-    // (0.015 bpp * 1280 * 720 * 25 + 160000) * 6720 / 8 + 1424 + 563 * 6720, over 0.98.
-    EXPECT_EQ(CSizeBudget::MinimumLimit(request), 437233454);
-    request.m_strVideoCodec = "libvpx-vp9";
-    EXPECT_LT(CSizeBudget::MinimumLimit(request), 437233454);
+    // (0.04 bpp * 1280 * 720 * 25 + 160000) * 6720 / 8 + 1424 + 563 * 6720, over 0.98.
+    EXPECT_EQ(CSizeBudget::MinimumLimit(request), 930947739);
+    // The older encoders need more bits for the same picture.
+    request.m_strVideoCodec = "mpeg4";
+    EXPECT_GT(CSizeBudget::MinimumLimit(request), 930947739);
 }
 
 TEST(SizeBudgetTest, SoundAloneIsLoweredToItsFloorAndNoFurther) {
