@@ -119,11 +119,11 @@ read_log() {
 # convert and by the peer. Writes one line a row to $work/rows-S-P:
 # source|profile|limit|state|size|fill|first fill|reencodes|rate|video miss|audio miss|wall|single wall|ssim|peer size|peer ssim|single size
 run_pair() {
-    local spec=$1 pspec=$2 s=$3 p=$4 file name size rate seconds what
+    local source_line=$1 profile_line=$2 s=$3 p=$4 file name size rate seconds what
     local title encoder hb_audio hb_audio_rate hb_encoder hb_preset hb_format ext
-    IFS='|' read -r name size rate seconds what <<<"$spec"
-    IFS='|' read -r title encoder hb_audio hb_audio_rate hb_encoder hb_preset hb_format ext <<<"$pspec"
-    file=$(fit_source "$spec")
+    IFS='|' read -r name size rate seconds what <<<"$source_line"
+    IFS='|' read -r title encoder hb_audio hb_audio_rate hb_encoder hb_preset hb_format ext <<<"$profile_line"
+    file=$(fit_source "$source_line")
     local dir="$work/$s-$p" rows="$work/rows-$s-$p" t0 single_wall single_size
     mkdir -p "$dir"
     t0=$(now)
@@ -171,9 +171,9 @@ sweep_bits=(0.005 0.01 0.02 0.04 0.08 0.16)
 sweep_sources=(1 3 4 7 8)
 [ "$quick" = 0 ] || sweep_sources=(0 2)
 sweep() {
-    local spec=$1 encoder=$2 name size rate seconds what file out bpp kbps options first format
-    IFS='|' read -r name size rate seconds what <<<"$spec"
-    file=$(fit_source "$spec")
+    local source_line=$1 encoder=$2 name size rate seconds what file out bpp kbps options first format
+    IFS='|' read -r name size rate seconds what <<<"$source_line"
+    file=$(fit_source "$source_line")
     # The picture's options of the profile and of convert's passes under a limit.
     if [ "$encoder" = libx264 ]; then
         options=(-c:v libx264 -preset fast -aq-strength 0.8 -g 300 -keyint_min 30) first=(-fastfirstpass 0) format=mp4
@@ -238,8 +238,8 @@ row_tables() {
     rows=$(for ((s = 0; s < ${#all_sources[@]}; s++)); do for ((p = 0; p < ${#profiles[@]}; p++)); do cat "$work/rows-$s-$p"; done; done)
 
     printf '\nSources\n\n| source | picture | seconds | what it is |\n|---|---|---|---|\n'
-    for spec in "${all_sources[@]}"; do
-        IFS='|' read -r name size rate seconds what <<<"$spec"
+    for source_line in "${all_sources[@]}"; do
+        IFS='|' read -r name size rate seconds what <<<"$source_line"
         printf '| %s | %s, %s fps | %s | %s |\n' "$name" "$size" "$rate" "$seconds" "$what"
     done
 
@@ -258,8 +258,8 @@ row_tables() {
     printf '\nSummary per profile (binding: rows whose limit is below the size of the profile'"'"'s own quality)\n\n'
     echo "| profile | rows | refused | published | over the limit | ≤ limit | median fill | median fill, binding | lowest fill, binding | re-encodes | median wall × one pass | SSIM ≥ peer |"
     echo "|---|---|---|---|---|---|---|---|---|---|---|---|"
-    for pspec in "${profiles[@]}"; do
-        title=${pspec%%|*}
+    for profile_line in "${profiles[@]}"; do
+        title=${profile_line%%|*}
         awk -F'|' -v t="$title" '$2 == t' <<<"$rows" >"$work/profile-rows"
         published=$(awk -F'|' '$4 == "published"' "$work/profile-rows")
         n=$(grep -c . "$work/profile-rows" || true)
@@ -280,8 +280,8 @@ row_tables() {
     printf '\nWhat the encoders made of their rates (bytes made / bytes asked for), over all published rows\n\n'
     echo "| profile | stream | lowest | median | highest | first output's fill: lowest | median | highest |"
     echo "|---|---|---|---|---|---|---|---|"
-    for pspec in "${profiles[@]}"; do
-        title=${pspec%%|*}
+    for profile_line in "${profiles[@]}"; do
+        title=${profile_line%%|*}
         published=$(awk -F'|' -v t="$title" '$2 == t && $4 == "published"' <<<"$rows")
         for column in 10:video 11:sound; do
             values=$(awk -F'|' -v c="${column%%:*}" '{ print $c }' <<<"$published" | sort -g)
@@ -295,8 +295,8 @@ row_tables() {
     printf '\nBits per pixel and SSIM (video bit rate / (width x height x frame rate)), every published row\n\n'
     echo "| profile | source | limit MB | bits per pixel | SSIM |"
     echo "|---|---|---|---|---|"
-    for spec in "${all_sources[@]}"; do
-        IFS='|' read -r name size rate seconds what <<<"$spec"
+    for source_line in "${all_sources[@]}"; do
+        IFS='|' read -r name size rate seconds what <<<"$source_line"
         awk -F'|' -v n="$name" -v px="$(calc "${size%x*} * ${size#*x} * $rate")" '$1 == n && $4 == "published" {
             printf "| %s | %s | %s | %.4f | %.4f |\n", $2, $1, $3, $9 * 1000 / px, $14 }' <<<"$rows"
     done | sort -t'|' -k2,2 -k5,5g
