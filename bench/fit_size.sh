@@ -256,7 +256,7 @@ row_tables() {
     }' <<<"$rows"
 
     printf '\nSummary per profile (binding: rows whose limit is below the size of the profile'"'"'s own quality)\n\n'
-    echo "| profile | rows | refused | published | over the limit | ≤ limit | median fill | median fill, binding | lowest fill, binding | re-encodes | median wall × one pass | SSIM ≥ peer |"
+    echo "| profile | rows | refused | published | not done, over | published ≤ limit | median fill | median fill, binding | lowest fill, binding | re-encodes | median wall × one pass | SSIM ≥ peer |"
     echo "|---|---|---|---|---|---|---|---|---|---|---|---|"
     for profile_line in "${profiles[@]}"; do
         title=${profile_line%%|*}
@@ -268,7 +268,7 @@ row_tables() {
         np=$(grep -c . <<<"$published" || true)
         within=$(awk -F'|' '$5 <= $3 * 1e6' <<<"$published" | grep -c . || true)
         printf '| %s | %d | %d | %d | %d | %s | %.3f | %.3f | %.3f | %d | %.2f | %s |\n' "$title" "$n" "$refused" "$np" "$over" \
-            "$within / $((np + over))" \
+            "$within / $np" \
             "$(awk -F'|' '{ print $6 }' <<<"$published" | median)" \
             "$(awk -F'|' '$17 >= $3 * 1e6 { print $6 }' <<<"$published" | median)" \
             "$(awk -F'|' '$17 >= $3 * 1e6 { print $6 }' <<<"$published" | sort -g | head -1)" \
