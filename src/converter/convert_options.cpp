@@ -12,7 +12,7 @@ constexpr size_t HELP_WIDTH = 96;
 // In the order --help shows them. Options named only for the parser pass to ffmpeg unchanged:
 // the table says which of them take a value, and which never do (so that a plain word after
 // them is a stray second output).
-constexpr auto OPTIONS = std::to_array<COptionSpec>({
+constexpr auto OPTIONS = std::to_array<COptionEntry>({
     {"-i", true, false, "-i INPUT", "the input; read only as a plain file"},
     {"-ab", true, false, "-ab RATE, -b RATE",
      "audio / video bit rate (-b:a, -b:v); a rate of 0 leaves the encoder's default"},
@@ -137,7 +137,7 @@ ffmpeg is not found or cannot be run; 1 for other failures.
 )";
 
 // The help of one option: its line, then its words from HELP_COLUMN on, wrapped at HELP_WIDTH.
-std::string FormatEntry(const COptionSpec& option) {
+std::string FormatEntry(const COptionEntry& option) {
     std::string text = std::string("  ") + option.m_szShown;
     if (text.size() + 2 > HELP_COLUMN) {
         text += "\n";
@@ -164,8 +164,8 @@ std::string FormatEntry(const COptionSpec& option) {
 
 } // namespace
 
-const COptionSpec* CConvertOptions::Find(const std::string& name) {
-    const auto it = std::find_if(OPTIONS.begin(), OPTIONS.end(), [&](const COptionSpec& option) {
+const COptionEntry* CConvertOptions::Find(const std::string& name) {
+    const auto it = std::find_if(OPTIONS.begin(), OPTIONS.end(), [&](const COptionEntry& option) {
         return name == option.m_szName;
     });
     return it == OPTIONS.end() ? nullptr : &*it;

@@ -5,7 +5,7 @@
 
 #include <string>
 
-struct COptionSpec {
+struct COptionEntry {
     const char* m_szName;
     bool m_bValue;    // takes the next argument as its value
     bool m_bConsumed; // convert's own, or carried by the filter chains: never given to ffmpeg
@@ -18,7 +18,7 @@ struct COptionSpec {
 class CConvertOptions {
 public:
     // The option named so, or nullptr for one the table does not know (passed on to ffmpeg).
-    static const COptionSpec* Find(const std::string& name);
+    static const COptionEntry* Find(const std::string& name);
     // The whole of "convert --help".
     static std::string HelpText();
 };

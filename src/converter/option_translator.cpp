@@ -205,14 +205,14 @@ int COptionTranslator::SplitOptions(const std::vector<std::string>& args,
             return Fail("unexpected argument '" + name + "' (only the last argument is an output)");
         }
         COption option{name, "", false};
-        const COptionSpec* spec = CConvertOptions::Find(name);
-        if (spec != nullptr && spec->m_bValue) {
+        const COptionEntry* known = CConvertOptions::Find(name);
+        if (known != nullptr && known->m_bValue) {
             if (bLast || args[i + 1].empty() || IsOption(args[i + 1])) {
                 return Fail("option " + name + " needs a value");
             }
             option.m_strValue = args[i + 1];
             option.m_bHasValue = true;
-        } else if (spec == nullptr && i + 2 < count && !IsOption(args[i + 1])) {
+        } else if (known == nullptr && i + 2 < count && !IsOption(args[i + 1])) {
             // Any other option takes the plain word after it, unless that word is the output.
             option.m_strValue = args[i + 1];
             option.m_bHasValue = true;
@@ -378,8 +378,8 @@ void COptionTranslator::EmitOptions(const std::vector<COption>& options) {
             m_arguments.insert(m_arguments.end(), {"-flags:v", "+ilme"});
         } else if (name == "-sameq") {
             EmitSameQuality(options);
-        } else if (const COptionSpec* spec = CConvertOptions::Find(name);
-                   spec != nullptr && spec->m_bConsumed) {
+        } else if (const COptionEntry* known = CConvertOptions::Find(name);
+                   known != nullptr && known->m_bConsumed) {
             continue; // carried by the filter chains below, or ours alone
         } else {
             m_arguments.push_back(name);
