@@ -143,17 +143,22 @@ int CCliApp::RunProbe(const std::vector<std::string>& args) {
     return CLI_OK;
 }
 
-int CCliApp::RunCommand(const std::vector<std::string>& args) {
-    Request request;
-    if (const int status = ReadRequest(args, "command", request); status != CLI_OK) {
-        return status;
-    }
+CProfileParams CCliApp::ParamsOf(const Request& request) {
     CProfileParams params;
     CConvertController::FillProfileParams(request.profile, 1, params);
     params.m_quality = request.quality;
     params.m_tracks = request.tracks;
     params.m_trim = request.trim;
     params.m_llMaxSize = request.llMaxSize;
+    return params;
+}
+
+int CCliApp::RunCommand(const std::vector<std::string>& args) {
+    Request request;
+    if (const int status = ReadRequest(args, "command", request); status != CLI_OK) {
+        return status;
+    }
+    const CProfileParams params = ParamsOf(request);
     CConvertProcess process;
     CConvertTask task;
     CCommandLine command;

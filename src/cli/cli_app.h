@@ -63,6 +63,8 @@ private:
 
     // CLI_OK when the profile catalogue was read; else says why on one line.
     static int CheckCatalogue();
+    // The profile's options with the request's quality, tracks, part and size limit.
+    static CProfileParams ParamsOf(const Request& request);
     int RunProfiles();
     int RunProbe(const std::vector<std::string>& args);
     int RunCommand(const std::vector<std::string>& args);

@@ -2,7 +2,6 @@
 // source, as lines or as one JSON object.
 #include "cli/cli_app.h"
 #include "cli/stop_signals.h"
-#include "engine/convert_controller.h"
 #include "engine/size_estimator.h"
 #include "protocol/converter_result.h"
 
@@ -33,12 +32,7 @@ int CCliApp::RunEstimate(const std::vector<std::string>& args) {
     if (const int status = ReadRequest(args, "estimate", request); status != CLI_OK) {
         return status;
     }
-    CProfileParams params;
-    CConvertController::FillProfileParams(request.profile, 1, params);
-    params.m_quality = request.quality;
-    params.m_tracks = request.tracks;
-    params.m_trim = request.trim;
-    params.m_llMaxSize = request.llMaxSize;
+    const CProfileParams params = ParamsOf(request);
 
     CStopSignals::Install();
     std::atomic<bool> bStop{false};
