@@ -1,6 +1,6 @@
 // brimvale-cli estimate: the prediction as JSON, close to what the real conversion writes, and
 // under a limit the way the run will go.
-#include "support/scoped_env.h"
+#include "cli_fixture.h"
 #include "support/test_support.h"
 
 #include <filesystem>
@@ -10,28 +10,8 @@
 namespace {
 
 using testsupport::RunResult;
-using testsupport::TempDir;
 
-const std::string kCli = std::string(BRIMVALE_BUILD_APP_DIR) + "/brimvale-cli";
-
-class BrimvaleCliEstimate : public testing::Test {
-protected:
-    void SetUp() override {
-        m_env.Set("XDG_CONFIG_HOME", m_home.File("config").c_str());
-        m_env.Set("XDG_STATE_HOME", m_home.File("state").c_str());
-        m_env.Set("BRIMVALE_APP_DIR", nullptr);
-        ASSERT_TRUE(testsupport::MakeVideoWithAudio(m_media.File("ten.mkv"), 10.0));
-    }
-
-    RunResult Cli(std::vector<std::string> args) {
-        args.insert(args.begin(), kCli);
-        return testsupport::Run(args);
-    }
-
-    ScopedEnv m_env;
-    TempDir m_home;
-    TempDir m_media;
-};
+class BrimvaleCliEstimate : public CliWithClipTest {};
 
 TEST_F(BrimvaleCliEstimate, TheJsonPredictsTheRealConversionsSize) {
     const RunResult estimate =

@@ -1,6 +1,6 @@
 // --max-size of brimvale-cli: read alike by convert, batch and command, a malformed size a usage
 // error, a limit that cannot be met refused before ffmpeg starts, one that can be met met.
-#include "support/scoped_env.h"
+#include "cli_fixture.h"
 #include "support/test_support.h"
 
 #include <filesystem>
@@ -9,28 +9,8 @@
 namespace {
 
 using testsupport::RunResult;
-using testsupport::TempDir;
 
-const std::string kCli = std::string(BRIMVALE_BUILD_APP_DIR) + "/brimvale-cli";
-
-class BrimvaleCliMaxSize : public testing::Test {
-protected:
-    void SetUp() override {
-        m_env.Set("XDG_CONFIG_HOME", m_home.File("config").c_str());
-        m_env.Set("XDG_STATE_HOME", m_home.File("state").c_str());
-        m_env.Set("BRIMVALE_APP_DIR", nullptr);
-        ASSERT_TRUE(testsupport::MakeVideoWithAudio(m_media.File("ten.mkv"), 10.0));
-    }
-
-    RunResult Cli(std::vector<std::string> args) {
-        args.insert(args.begin(), kCli);
-        return testsupport::Run(args);
-    }
-
-    ScopedEnv m_env;
-    TempDir m_home;
-    TempDir m_media;
-};
+class BrimvaleCliMaxSize : public CliWithClipTest {};
 
 TEST_F(BrimvaleCliMaxSize, RefusalsComeBeforeAnythingRuns) {
     const struct {

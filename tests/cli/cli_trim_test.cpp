@@ -1,6 +1,6 @@
 // --start, --end and --duration of brimvale-cli: read in one way by convert, batch and command,
 // a malformed time a usage error, a part outside the source refused before ffmpeg starts.
-#include "support/scoped_env.h"
+#include "cli_fixture.h"
 #include "support/test_support.h"
 
 #include <cstdlib>
@@ -9,28 +9,8 @@
 namespace {
 
 using testsupport::RunResult;
-using testsupport::TempDir;
 
-const std::string kCli = std::string(BRIMVALE_BUILD_APP_DIR) + "/brimvale-cli";
-
-class BrimvaleCliTrim : public testing::Test {
-protected:
-    void SetUp() override {
-        m_env.Set("XDG_CONFIG_HOME", m_home.File("config").c_str());
-        m_env.Set("XDG_STATE_HOME", m_home.File("state").c_str());
-        m_env.Set("BRIMVALE_APP_DIR", nullptr);
-        ASSERT_TRUE(testsupport::MakeVideoWithAudio(m_media.File("ten.mkv"), 10.0));
-    }
-
-    RunResult Cli(std::vector<std::string> args) {
-        args.insert(args.begin(), kCli);
-        return testsupport::Run(args);
-    }
-
-    ScopedEnv m_env;
-    TempDir m_home;
-    TempDir m_media;
-};
+class BrimvaleCliTrim : public CliWithClipTest {};
 
 TEST_F(BrimvaleCliTrim, MalformedTimesAndEmptyPartsAreUsageErrors) {
     const struct {
