@@ -18,8 +18,8 @@ namespace {
 // pipeline and flush it, which the real run pays once and each sample once more.
 constexpr double SHORT_SHARE = 0.5;
 
-double Sum(const std::vector<double>& values) {
-    return std::accumulate(values.begin(), values.end(), 0.0);
+double Mean(const std::vector<double>& values) {
+    return std::accumulate(values.begin(), values.end(), 0.0) / static_cast<double>(values.size());
 }
 
 } // namespace
@@ -38,6 +38,15 @@ std::vector<CSampleWindow> CEstimateSampler::PlanWindows(double dPartSeconds, do
         windows.push_back({dStart + dShare * (k + 0.5) - WINDOW_SECONDS / 2.0, WINDOW_SECONDS});
     }
     return windows;
+}
+
+CSampleWindow CEstimateSampler::TimedWindow(const CSampleWindow& first, double dPartSeconds,
+                                            double dStart) {
+    if (dPartSeconds <= 0.0) {
+        return first;
+    }
+    const double dLength = std::clamp(dPartSeconds * TIMED_SHARE, first.m_dLength, TIMED_SECONDS);
+    return {first.m_dStart, std::min(dLength, dStart + dPartSeconds - first.m_dStart)};
 }
 
 std::vector<std::string> CEstimateSampler::SampleCommand(const std::vector<std::string>& arguments,
@@ -78,92 +87,139 @@ int CEstimateSampler::Estimate(const std::string& program,
     if (!CQualitySampler::AlignToKeyframes(supervisor, source, dPartStart, windows)) {
         return ESTIMATE_STOPPED;
     }
-    const std::string path = m_folder.File("estimate" + extension);
-    const CSampleWindow shortWindow = {windows[0].m_dStart, windows[0].m_dLength * SHORT_SHARE};
-    double dShort = 0.0;
-    if (const int nResult =
-            RunTimed(program, SampleCommand(arguments, shortWindow, path), supervisor, dShort);
+    const double dLength = dPart > 0.0 ? dPart : windows.front().m_dLength;
+    if (const int nResult = SampleSizes(program, arguments, extension, windows, supervisor);
         nResult != ESTIMATE_OK) {
         return nResult;
     }
-    std::vector<double> lengths;
-    std::vector<double> byteRates; // payload bytes per second of each window
-    std::vector<double> timeRates; // encoding seconds per second beyond the short window
-    double dPayload = 0.0;
-    double dEncoding = 0.0; // the windows' time beyond the short one's
-    double dTimed = 0.0;    // and the media time it was spent on
-    for (const auto& window : windows) {
-        double dSeconds = 0.0;
+    if (const int nResult = SampleTime(program, arguments, extension,
+                                       TimedWindow(windows.front(), dPart, dPartStart), supervisor);
+        nResult != ESTIMATE_OK) {
+        return nResult;
+    }
+    Predict(request, dLength);
+    return ESTIMATE_OK;
+}
+
+int CEstimateSampler::SampleSizes(const std::string& program,
+                                  const std::vector<std::string>& arguments,
+                                  const std::string& extension,
+                                  const std::vector<CSampleWindow>& windows,
+                                  CFfmpegSupervisor& supervisor) {
+    std::vector<std::vector<std::string>> commands;
+    std::vector<std::string> paths;
+    for (size_t k = 0; k < windows.size(); ++k) {
+        paths.push_back(m_folder.File("estimate-" + std::to_string(k) + extension));
+        commands.push_back(SampleCommand(arguments, windows[k], paths.back()));
+    }
+    // At once: the machine is busy through every ffmpeg's start and flush, and the source is
+    // read into the cache for the timed runs.
+    double dSeconds = 0.0;
+    if (const int nResult = RunTimed(program, commands, supervisor, dSeconds);
+        nResult != ESTIMATE_OK) {
+        return nResult;
+    }
+    m_windows.clear();
+    for (size_t k = 0; k < windows.size(); ++k) {
+        std::error_code ec;
+        const auto llSize = static_cast<long long>(std::filesystem::file_size(paths[k], ec));
+        std::filesystem::remove(paths[k], ec);
+        m_windows.push_back({windows[k].m_dLength, static_cast<double>(llSize),
+                             supervisor.GetCpuSeconds()[k] / windows[k].m_dLength});
+    }
+    return ESTIMATE_OK;
+}
+
+int CEstimateSampler::SampleTime(const std::string& program,
+                                 const std::vector<std::string>& arguments,
+                                 const std::string& extension, const CSampleWindow& window,
+                                 CFfmpegSupervisor& supervisor) {
+    const std::string path = m_folder.File("estimate" + extension);
+    const CSampleWindow shortWindow = {window.m_dStart, window.m_dLength * SHORT_SHARE};
+    double dLong = 0.0;
+    double dShort = 0.0;
+    for (const auto& [sample, pSeconds] :
+         {std::pair{window, &dLong}, std::pair{shortWindow, &dShort}}) {
         if (const int nResult =
-                RunTimed(program, SampleCommand(arguments, window, path), supervisor, dSeconds);
+                RunTimed(program, {SampleCommand(arguments, sample, path)}, supervisor, *pSeconds);
             nResult != ESTIMATE_OK) {
             return nResult;
         }
         std::error_code ec;
-        const auto llSize = static_cast<long long>(std::filesystem::file_size(path, ec));
         std::filesystem::remove(path, ec);
+    }
+    const double dBeyond = window.m_dLength - shortWindow.m_dLength;
+    m_dTimeRate =
+        dBeyond > 0.0 ? std::max(0.0, dLong - dShort) / dBeyond : dLong / window.m_dLength;
+    m_dStartup = std::max(0.0, dShort - m_dTimeRate * shortWindow.m_dLength);
+    return ESTIMATE_OK;
+}
+
+void CEstimateSampler::Predict(const CSizeRequest& request, double dLength) {
+    std::vector<double> byteRates; // payload bytes per second of each window
+    std::vector<double> cpuRates;
+    double dPayload = 0.0;
+    double dSampled = 0.0;
+    for (const auto& window : m_windows) {
         CSizeRequest sampled = request;
         sampled.m_dSeconds = window.m_dLength;
         const double dBytes =
-            std::max(0.0, static_cast<double>(llSize - CSizeBudget::Overhead(sampled)));
-        const double dBeyond = window.m_dLength - shortWindow.m_dLength;
-        lengths.push_back(window.m_dLength);
+            std::max(0.0, window.m_dBytes - static_cast<double>(CSizeBudget::Overhead(sampled)));
         byteRates.push_back(dBytes / window.m_dLength);
-        if (dBeyond > 0.0) {
-            timeRates.push_back(std::max(0.0, dSeconds - dShort) / dBeyond);
-            dEncoding += std::max(0.0, dSeconds - dShort);
-            dTimed += dBeyond;
-        }
+        cpuRates.push_back(window.m_dCpuRate);
         dPayload += dBytes;
+        dSampled += window.m_dLength;
     }
-    const double dSampled = Sum(lengths);
-    const double dLength = dPart > 0.0 ? dPart : dSampled;
     CSizeRequest whole = request;
     whole.m_dSeconds = dLength;
     const double dOverhead = static_cast<double>(CSizeBudget::Overhead(whole));
     const double dByteRate = dPayload / dSampled;
-    const double dTimeRate = dTimed > 0.0 ? dEncoding / dTimed : 0.0;
-    const double dStartup = std::max(0.0, dShort - dTimeRate * shortWindow.m_dLength);
-    if (timeRates.empty()) {
-        timeRates.push_back(dTimeRate);
-    }
     const auto [lowBytes, highBytes] = std::minmax_element(byteRates.begin(), byteRates.end());
-    const auto [lowTime, highTime] = std::minmax_element(timeRates.begin(), timeRates.end());
     const auto bytes = [&](double dRate) {
         return static_cast<long long>(std::llround(dOverhead + dRate * dLength));
     };
     m_estimate.m_llBytes = bytes(dByteRate);
     m_estimate.m_llBytesLow = bytes(std::min(*lowBytes, dByteRate * (1.0 - SIZE_SPREAD)));
     m_estimate.m_llBytesHigh = bytes(std::max(*highBytes, dByteRate * (1.0 + SIZE_SPREAD)));
-    m_estimate.m_dSeconds = dStartup + dTimeRate * dLength;
+
+    // The timed window stands for the part as far as its work does: the windows' processor time
+    // per second tells how much harder the rest of the part is to encode.
+    const double dCpuRate = Mean(cpuRates);
+    const double dScale = cpuRates.front() > 0.0 ? dCpuRate / cpuRates.front() : 1.0;
+    const auto [lowCpu, highCpu] = std::minmax_element(cpuRates.begin(), cpuRates.end());
+    const double dTimeRate = m_dTimeRate * dScale;
+    const double dLowShare = dCpuRate > 0.0 ? *lowCpu / dCpuRate : 1.0;
+    const double dHighShare = dCpuRate > 0.0 ? *highCpu / dCpuRate : 1.0;
+    m_estimate.m_dSeconds = m_dStartup + dTimeRate * dLength;
     m_estimate.m_dSecondsLow =
-        dStartup + std::min(*lowTime, dTimeRate * (1.0 - TIME_SPREAD)) * dLength;
+        m_dStartup + dTimeRate * std::min(dLowShare, 1.0 - TIME_SPREAD) * dLength;
     m_estimate.m_dSecondsHigh =
-        dStartup + std::max(*highTime, dTimeRate * (1.0 + TIME_SPREAD)) * dLength;
+        m_dStartup + dTimeRate * std::max(dHighShare, 1.0 + TIME_SPREAD) * dLength;
+
     m_estimate.m_bHasLimit = request.m_llLimit > 0;
     m_estimate.m_bFitsAtNormalQuality =
         m_estimate.m_bHasLimit &&
         static_cast<double>(m_estimate.m_llBytesHigh) <=
             static_cast<double>(request.m_llLimit) * (1.0 - CSizeBudget::SAFETY_MARGIN);
     m_estimate.m_bOk = true;
-    return ESTIMATE_OK;
 }
 
 int CEstimateSampler::RunTimed(const std::string& program,
-                               const std::vector<std::string>& arguments,
+                               const std::vector<std::vector<std::string>>& commands,
                                CFfmpegSupervisor& supervisor, double& dSeconds) {
     if (supervisor.IsStopRequested()) {
         return ESTIMATE_STOPPED;
     }
-    std::string lastLine;
-    const auto keep = [&lastLine](size_t, const std::string& line) -> std::optional<std::string> {
-        if (!line.empty()) {
-            lastLine = line;
+    std::vector<std::string> lastLines(commands.size());
+    const auto keep = [&lastLines](size_t nChild,
+                                   const std::string& line) -> std::optional<std::string> {
+        if (!line.empty() && nChild < lastLines.size()) {
+            lastLines[nChild] = line;
         }
         return std::nullopt;
     };
     const auto started = std::chrono::steady_clock::now();
-    const std::vector<int> statuses = supervisor.RunTogether(program, {arguments}, keep);
+    const std::vector<int> statuses = supervisor.RunTogether(program, commands, keep);
     dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     if (supervisor.GetStopSignal() != 0) {
         return ESTIMATE_STOPPED;
@@ -172,8 +228,10 @@ int CEstimateSampler::RunTimed(const std::string& program,
         m_error = supervisor.GetStartError();
         return ESTIMATE_FAILED;
     }
-    if (!WIFEXITED(statuses[0]) || WEXITSTATUS(statuses[0]) != 0) {
-        return Fail(lastLine.empty() ? "a sample's ffmpeg failed" : lastLine);
+    for (size_t k = 0; k < statuses.size(); ++k) {
+        if (!WIFEXITED(statuses[k]) || WEXITSTATUS(statuses[k]) != 0) {
+            return Fail(lastLines[k].empty() ? "a sample's ffmpeg failed" : lastLines[k]);
+        }
     }
     return ESTIMATE_OK;
 }

@@ -1,9 +1,11 @@
 // The size and time estimate: encodes a few short windows of the source with the run's very
-// command line (only the part read and the file written differ), then scales their sizes to the
-// part's length with the container's overhead, and their encode time, less what starting an
-// ffmpeg costs, to the part's length. Every ffmpeg runs through the run's supervisor, so a stop
-// ends it at once; the samples live in a private folder that goes with the sampler. Used by
-// convert's main for -estimate_only and before a run under a size limit.
+// command line (only the part read and the file written differ), all at once, and scales their
+// sizes to the part's length with the container's overhead; then times the first window and its
+// first half alone, one after the other, for what a second of the part costs beyond starting an
+// ffmpeg, scaled by how much processor time the windows took against the timed one's. Every ffmpeg
+// runs through the run's supervisor, so a stop ends it at once; the samples live in a private
+// folder that goes with the sampler. Used by convert's main for -estimate_only and before a run
+// under a size limit.
 #pragma once
 
 #include "converter/ffmpeg_supervisor.h"
@@ -23,6 +25,11 @@ public:
     static constexpr int ESTIMATE_STOPPED = -2; // the supervisor's stop signal came
 
     static constexpr double WINDOW_SECONDS = 2.0;
+    // The window timed for the conversion's time: a share of the part, as long as the first
+    // window at least, at most TIMED_SECONDS. A longer one sees more of the encoder at its
+    // steady pace (x264 holds its threads' and its lookahead's frames before any comes out).
+    static constexpr double TIMED_SHARE = 0.03;
+    static constexpr double TIMED_SECONDS = 8.0;
     // The least share a window's bit rate is taken to miss the whole part's by, either way.
     static constexpr double SIZE_SPREAD = 0.10;
     static constexpr double TIME_SPREAD = 0.15;
@@ -31,6 +38,9 @@ public:
     // whole part when it is no longer than two windows), two under a minute, three beyond, each
     // in the middle of its share of the part; one from dStart when the length is unknown (0).
     static std::vector<CSampleWindow> PlanWindows(double dPartSeconds, double dStart);
+    // The window timed: the first one, lengthened as far as the part allows.
+    static CSampleWindow TimedWindow(const CSampleWindow& first, double dPartSeconds,
+                                     double dStart);
     // The run's arguments made to encode window to path: its own seek and length before the
     // first input, every other argument as it is.
     static std::vector<std::string> SampleCommand(const std::vector<std::string>& arguments,
@@ -49,12 +59,31 @@ public:
     const CRunReason& GetError() const { return m_error; }
 
 private:
-    // Runs one ffmpeg quietly; its wall time in dSeconds.
-    int RunTimed(const std::string& program, const std::vector<std::string>& arguments,
+    struct CWindowSample {
+        double m_dLength = 0.0;
+        double m_dBytes = 0.0;   // the file it made
+        double m_dCpuRate = 0.0; // processor seconds per second of the window
+    };
+
+    // Encodes every window at once into m_windows.
+    int SampleSizes(const std::string& program, const std::vector<std::string>& arguments,
+                    const std::string& extension, const std::vector<CSampleWindow>& windows,
+                    CFfmpegSupervisor& supervisor);
+    // Times window and its first half alone into m_dTimeRate and m_dStartup.
+    int SampleTime(const std::string& program, const std::vector<std::string>& arguments,
+                   const std::string& extension, const CSampleWindow& window,
+                   CFfmpegSupervisor& supervisor);
+    // The estimate for dLength seconds from what the samples found.
+    void Predict(const CSizeRequest& request, double dLength);
+    // Runs the ffmpeg of commands at once, quietly; their wall time in dSeconds.
+    int RunTimed(const std::string& program, const std::vector<std::vector<std::string>>& commands,
                  CFfmpegSupervisor& supervisor, double& dSeconds);
     int Fail(const std::string& message);
 
     CSampleFolder m_folder;
+    std::vector<CWindowSample> m_windows;
+    double m_dTimeRate = 0.0; // wall seconds per second of the timed window beyond its half
+    double m_dStartup = 0.0;  // what the timed runs cost beyond their media
     CSizeEstimate m_estimate;
     CRunReason m_error;
 };

@@ -15,6 +15,7 @@
 #include <sstream>
 #include <sys/eventfd.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/signalfd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -29,6 +30,10 @@ namespace {
 constexpr int STOP_GRACE_MILLISECONDS = 3000;
 // A line longer than this without an end is passed on as it stands.
 constexpr size_t MAX_PENDING = 4096;
+
+double Seconds(const timeval& time) {
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+}
 
 bool IsExecutableFile(const std::string& path) {
     struct stat info {};
@@ -298,6 +303,10 @@ void CFfmpegSupervisor::Supervise(std::vector<CChild>& children, const IndexedLi
             }
         }
     }
+    m_cpuSeconds.clear();
+    for (const auto& child : children) {
+        m_cpuSeconds.push_back(child.m_dCpuSeconds);
+    }
 }
 
 void CFfmpegSupervisor::ReadOutput(CChild& child, size_t nChild, const IndexedLineFilter& filter) {
@@ -323,9 +332,11 @@ void CFfmpegSupervisor::TakeSignals(std::vector<CChild>& children) {
         if (nSignal == SIGCHLD) {
             // One notice may stand for several children that ended.
             for (auto& child : children) {
-                if (!child.m_bExited) {
-                    child.m_bExited =
-                        waitpid(child.m_pid, &child.m_nStatus, WNOHANG) == child.m_pid;
+                rusage usage{};
+                if (!child.m_bExited &&
+                    wait4(child.m_pid, &child.m_nStatus, WNOHANG, &usage) == child.m_pid) {
+                    child.m_bExited = true;
+                    child.m_dCpuSeconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
                 }
             }
             continue;

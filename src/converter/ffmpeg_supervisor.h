@@ -61,6 +61,9 @@ public:
     // a finished run are told apart. The signal is GetStopSignal().
     bool IsStopRequested();
     int GetStopSignal() const { return m_nStopSignal; }
+    // The processor time (user and system) each ffmpeg of the latest Run or RunTogether took, in
+    // the order they were started.
+    const std::vector<double>& GetCpuSeconds() const { return m_cpuSeconds; }
 
 private:
     struct CChild {
@@ -69,7 +72,8 @@ private:
         bool m_bOutputOpen = true;
         bool m_bExited = false; // reaped; m_nStatus holds its wait status
         int m_nStatus = 0;
-        std::string m_strPending; // output after its last line end
+        double m_dCpuSeconds = 0.0; // reaped: the processor time it took
+        std::string m_strPending;   // output after its last line end
     };
 
     // Starts one ffmpeg on a pipe of its own; false, with m_startError saying why, when it cannot.
@@ -91,5 +95,6 @@ private:
     int m_nSignalFd = -1;
     int m_nStopSignal = 0; // the first stop signal received, 0 when none
     bool m_bStopPassed = false;
+    std::vector<double> m_cpuSeconds;
     CRunReason m_startError;
 };

@@ -1,5 +1,5 @@
-// The size estimate's sample windows over short and long parts, and the sample's command line:
-// the run's own, but for the part read and the file written.
+// The size estimate's sample windows over short and long parts, the window timed, and the
+// sample's command line: the run's own, but for the part read and the file written.
 #include "converter/estimate_sampler.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +26,27 @@ TEST(EstimateSamplerTest, WindowsSpreadOverThePart) {
             EXPECT_DOUBLE_EQ(windows[i].m_dStart, c.windows[i].first) << c.dPart;
             EXPECT_DOUBLE_EQ(windows[i].m_dLength, c.windows[i].second) << c.dPart;
         }
+    }
+}
+
+TEST(EstimateSamplerTest, TheTimedWindowGrowsWithThePartUpToItsEnd) {
+    const struct {
+        double dPart;
+        double dStart;
+        CSampleWindow first;
+        CSampleWindow timed;
+    } cases[] = {
+        {0.0, 0.0, {0.0, 2.0}, {0.0, 2.0}},        // length unknown: the first window
+        {60.0, 0.0, {9.0, 2.0}, {9.0, 2.0}},       // a minute: no longer than the first
+        {200.0, 0.0, {32.0, 2.0}, {32.0, 6.0}},    // a share of the part
+        {3600.0, 0.0, {599.0, 2.0}, {599.0, 8.0}}, // at most eight seconds
+        {3.0, 1.0, {1.0, 3.0}, {1.0, 3.0}},        // a whole short part
+        {300.0, 10.0, {306.0, 2.0}, {306.0, 4.0}}, // not beyond the part's end
+    };
+    for (const auto& c : cases) {
+        const CSampleWindow timed = CEstimateSampler::TimedWindow(c.first, c.dPart, c.dStart);
+        EXPECT_DOUBLE_EQ(timed.m_dStart, c.timed.m_dStart) << c.dPart;
+        EXPECT_DOUBLE_EQ(timed.m_dLength, c.timed.m_dLength) << c.dPart;
     }
 }
 
