@@ -9,6 +9,11 @@
 namespace {
 
 constexpr std::array TWO_PASS_ENCODERS = {"libx264", "libx265", "libvpx-vp9"};
+// What the passes under a limit cost against the profile's own encode: x264's full first pass
+// and its second about two encodes; libvpx's two at its good deadline, where the profile's own
+// encode runs at the realtime one; x265, not measured, taken as two encodes.
+constexpr std::array<std::pair<std::string_view, double>, 3> PASSES_TIME_FACTORS = {
+    {{"libx264", 1.8}, {"libvpx-vp9", 5.2}, {"libx265", 2.0}}};
 // Options that set the picture's quality in some other way than a bit rate; a limit replaces
 // them.
 constexpr std::array QUALITY_OPTIONS = {"-crf", "-b:v", "-q:v", "-qscale:v", "-qscale", "-cq"};
@@ -85,6 +90,15 @@ CFitCommands::CFitCommands(const std::vector<std::string>& arguments)
 
 bool CFitCommands::HasTwoPasses() const {
     return IsOneOf(m_strVideoCodec, TWO_PASS_ENCODERS);
+}
+
+double CFitCommands::PassesTimeFactor() const {
+    for (const auto& [encoder, dFactor] : PASSES_TIME_FACTORS) {
+        if (m_strVideoCodec == encoder) {
+            return dFactor;
+        }
+    }
+    return 1.0;
 }
 
 bool CFitCommands::HasVideo() const {

@@ -21,6 +21,9 @@ public:
     // Whether the run's video encoder has a second pass (x264, x265, libvpx-vp9); any other
     // encodes in one pass with its bit rate capped.
     bool HasTwoPasses() const;
+    // How many times the profile's own encode the run under a limit takes, as measured by
+    // bench/fit_size.sh (medians); 1 for an encoder with its one capped pass.
+    double PassesTimeFactor() const;
     bool HasVideo() const;
     // The size request of the run: its muxer, encoders and sound bit rate, with the limit, the
     // playing time and the number of sound tracks given.

@@ -317,7 +317,7 @@ CConvertEnd ConvertToFit(const std::string& program, const COptionTranslator& tr
 }
 
 // The size and time the run's own command line is expected to take, from samples; false after
-// a stop. A limit that the normal quality misses costs a first pass more.
+// a stop.
 bool EstimateRun(const std::string& program, const COptionTranslator& translator,
                  const CExpectedOutput& expected, double dDuration, CFfmpegSupervisor& supervisor,
                  CEstimateSampler& sampler, int& nResult) {
@@ -337,7 +337,8 @@ bool EstimateRun(const std::string& program, const COptionTranslator& translator
     return nResult != CEstimateSampler::ESTIMATE_STOPPED;
 }
 
-// The run's estimate alone: said, with nothing written.
+// The run's estimate alone: said, with nothing written. A limit that the normal quality misses
+// costs the passes' time.
 CConvertEnd EstimateOnly(const std::string& program, const COptionTranslator& translator,
                          const CExpectedOutput& expected, double dDuration,
                          CFfmpegSupervisor& supervisor, CResultChannel& channel) {
@@ -350,9 +351,8 @@ CConvertEnd EstimateOnly(const std::string& program, const COptionTranslator& tr
         return Failed(sampler.GetError());
     }
     CSizeEstimate estimate = sampler.GetEstimate();
-    if (estimate.m_bHasLimit && !estimate.m_bFitsAtNormalQuality &&
-        CFitCommands(translator.GetArguments()).HasTwoPasses()) {
-        const double dScale = 1.0 / (1.0 - CFitCommands::FIRST_PASS_SHARE);
+    if (estimate.m_bHasLimit && !estimate.m_bFitsAtNormalQuality) {
+        const double dScale = CFitCommands(translator.GetArguments()).PassesTimeFactor();
         estimate.m_dSeconds *= dScale;
         estimate.m_dSecondsLow *= dScale;
         estimate.m_dSecondsHigh *= dScale;
