@@ -1,10 +1,12 @@
-#!/bin/sh
-# The size and time estimate against the real conversion: generated sources (clean, grainy, low
-# and high motion; 30 s to 3 min, small pictures) through "MP4 H.264" and "WebM VP9 (Opus)", each
-# estimated with `brimvale-cli estimate --json` and then converted with `brimvale-cli convert`.
+#!/usr/bin/env bash
+# The size and time estimate against the real conversion: the pictures people convert (camera
+# footage, a talking head, fast motion, a zoom, grain, a dark scene; 720p and 1080p, one to five
+# minutes) and one small long clip, through "MP4 H.264" and "WebM VP9 (Opus)", each estimated
+# with `brimvale-cli estimate --json` and then converted with `brimvale-cli convert`.
 # Prints one line per run (predicted and real size and time, their errors, the estimate's cost as
 # a share of the conversion's time), then the median and 90th percentile of the size and time
-# errors, and the median cost for sources over a minute.
+# errors, and the median cost for sources over a minute. Run it on a quiet machine: the time
+# figures are wall times.
 # Usage: bench/estimate_accuracy.sh [BUILD_APP_DIR]
 set -eu
 APP=${1:-build/app}
@@ -14,24 +16,50 @@ DIR=$(mktemp -d)
 trap 'rm -rf "$DIR"' EXIT
 ROWS="$DIR/rows"
 : >"$ROWS"
+# The sources are made once and kept for the next run.
+SOURCES="$(cd "$(dirname "$0")/.." && pwd)/build/bench-sources"
+mkdir -p "$SOURCES"
 
 now() { date +%s.%N; }
 
-source_clip() { # name seconds filter
-    "$FFMPEG" -nostdin -hide_banner -loglevel error -y -f lavfi -i "$3" \
-        -f lavfi -i "sine=frequency=440:sample_rate=48000" -t "$2" \
-        -c:v libx264 -preset veryfast -crf 16 -c:a aac -b:a 128k "$DIR/$1.mkv"
+face="drawbox=x=iw*0.4+iw*0.03*sin(t*0.7):y=ih*0.25+ih*0.02*sin(t*0.5):w=iw*0.2:h=ih*0.5:color=0xC89070:t=fill"
+# name | seconds | the picture as a filter graph source (camera: the street camera clip)
+sources=(
+    "camera-1080p|79|camera"
+    "talk-720p|120|gradients=size=1280x720:rate=25:c0=0x304050:c1=0x506070:speed=0.002,$face,noise=alls=5:allf=t"
+    "motion-1080p|60|testsrc2=size=1920x1080:rate=30,scroll=h=0.011:v=0.007,noise=alls=6:allf=t"
+    "zoom-720p|90|mandelbrot=size=640x360:rate=30:maxiter=200:start_scale=3:end_scale=0.3:end_pts=2700,scale=1280x720:flags=bicubic,noise=alls=6:allf=t"
+    "grain-1080p|60|testsrc2=size=1920x1080:rate=25,noise=alls=12:allf=t"
+    "dark-720p|180|gradients=size=1280x720:rate=30:c0=0x0a0a12:c1=0x26303c:c2=0x140c10:nb_colors=3:speed=0.02,noise=alls=3"
+    "small-long|300|testsrc2=size=480x270:rate=25"
+)
+
+source_clip() { # name seconds picture
+    [ -s "$SOURCES/estimate-$1.mkv" ] && return
+    echo "bench: making the $2-second $1 source" >&2
+    local input=(-f lavfi -i "$3") filters=format=yuv420p
+    if [ "$3" = camera ]; then
+        input=(-i /usr/share/doc/opencv-doc/examples/data/vtest.avi)
+        filters="crop=iw:iw*9/16,scale=1920x1080:flags=lanczos,$filters"
+    fi
+    "$FFMPEG" -nostdin -hide_banner -loglevel error -y "${input[@]}" \
+        -f lavfi -i "sine=frequency=440:sample_rate=48000" -t "$2" -vf "$filters" \
+        -map 0:v:0 -map 1:a -c:v libx264 -preset veryfast -crf 16 -g 60 -c:a aac -b:a 128k "$SOURCES/estimate-$1.making.mkv"
+    mv "$SOURCES/estimate-$1.making.mkv" "$SOURCES/estimate-$1.mkv"
 }
 
-source_clip clean-static 60 "testsrc=size=480x270:rate=25"
-source_clip clean-motion 180 "testsrc2=size=480x270:rate=25"
-source_clip grain-static 90 "testsrc=size=480x270:rate=25,noise=alls=30:allf=t"
-source_clip grain-motion 30 "testsrc2=size=480x270:rate=25,noise=alls=30:allf=t"
-source_clip mandel-motion 120 "mandelbrot=size=480x270:rate=25"
+# Side by side: the generators run on one CPU each.
+clips=()
+for entry in "${sources[@]}"; do
+    IFS='|' read -r name seconds picture <<<"$entry"
+    source_clip "$name" "$seconds" "$picture" &
+    clips+=("$name")
+done
+wait
 
 for profile in "MP4 H.264" "WebM VP9 (Opus)"; do
-    for clip in clean-static clean-motion grain-static grain-motion mandel-motion; do
-        src="$DIR/$clip.mkv"
+    for clip in "${clips[@]}"; do
+        src="$SOURCES/estimate-$clip.mkv"
         start=$(now)
         json=$("$CLI" estimate --profile "$profile" --json "$src")
         cost=$(echo "$(now) - $start" | bc)
@@ -48,7 +76,7 @@ for profile in "MP4 H.264" "WebM VP9 (Opus)"; do
             { v[$1] = $2 }
             END {
                 es = (v["bytes"] - b) / b; et = (v["seconds"] - t) / t
-                printf "%-16s %-14s %4d s  size %9d / %9d  %+6.1f %%  time %6.2f / %6.2f s  %+6.1f %%  cost %5.1f %%\n",
+                printf "%-16s %-14s %4d s  size %10.0f / %10.0f  %+6.1f %%  time %6.2f / %6.2f s  %+6.1f %%  cost %5.1f %%\n",
                     p, c, l, v["bytes"], b, 100 * es, v["seconds"], t, 100 * et, 100 * k / t
                 print (es < 0 ? -es : es), (et < 0 ? -et : et), k / t, l > "/dev/stderr"
             }' 2>>"$ROWS"
