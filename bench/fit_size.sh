@@ -2,10 +2,12 @@
 # How well `brimvale-cli convert --max-size` fits an output in a size: twelve generated sources
 # (clean and grainy, low motion like a talking head, high motion; 10 s to 10 min) through
 # "MP4 H.264" and "WebM VP9 (Opus)" at limits of 8, 10, 25 and 50 MB.
-#   bench/fit_size.sh [-q] [-f] [-r] [-j JOBS]
+#   bench/fit_size.sh [-q] [-f] [-r] [-j JOBS] [-s NAMES] [-l MBS] [-p ENCODER]
 # -q: a quick subset (four sources, 8 and 25 MB); -f: the floors' table alone; -r: the tables
 # again from the rows the last run kept in build/fit-size-rows; -j: how many source/profile pairs
-# run side by side (default 3). Run it under `nice`: it keeps several CPUs
+# run side by side (default 3); -s, -l, -p: only these sources, limits and profile (comma lists
+# such as "grain,talk" and "8,25"; the profile by its encoder, libx264 or libvpx-vp9), without
+# the floors, and the rows not kept. Run it under `nice`: it keeps several CPUs
 # busy for about half an hour.
 # Per row: published or refused at the start, the size and the fill (size / limit), the
 # re-encodes, what the encoders made of the bit rates they were given (the picture's bytes /
@@ -16,14 +18,17 @@
 # margin is chosen from, and SSIM against bits per pixel for the floors.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-quick=0 floors_only=0 reprint=0 jobs=3
-while getopts "qfrj:" flag; do
+quick=0 floors_only=0 reprint=0 jobs=3 only_sources="" only_limits="" only_profile=""
+while getopts "qfrj:s:l:p:" flag; do
     case $flag in
         q) quick=1 ;;
         f) floors_only=1 ;;
         r) reprint=1 ;;
         j) jobs=$OPTARG ;;
-        *) sed -n '2,15p' "$0" >&2; exit 2 ;;
+        s) only_sources=$OPTARG ;;
+        l) only_limits=$OPTARG ;;
+        p) only_profile=$OPTARG ;;
+        *) sed -n '2,17p' "$0" >&2; exit 2 ;;
     esac
 done
 command -v HandBrakeCLI >/dev/null || { echo "bench: needs HandBrakeCLI (the peer)" >&2; exit 2; }
@@ -60,6 +65,19 @@ fi
 # Profile | encoder | the peer's sound encoder, its rate | its video encoder and the preset nearest
 # the profile's speed (x264 fast; libvpx at cpu-used 6) | its container | the extension.
 profiles=("MP4 H.264|libx264|av_aac|160|x264|fast|av_mp4|mp4" "WebM VP9 (Opus)|libvpx-vp9|opus|128|VP9|veryfast|av_webm|webm")
+subset=0
+[ -z "$only_sources$only_limits$only_profile" ] || subset=1
+# The entries of a list whose field FIELD is among the comma list NAMES (all when it is empty).
+named() {
+    local names=$1 field=$2 entry
+    shift 2
+    for entry in "$@"; do
+        [ -n "$names" ] && [[ ",$names," != *",$(cut -d'|' -f"$field" <<<"$entry"),"* ]] || echo "$entry"
+    done
+}
+mapfile -t all_sources < <(named "$only_sources" 1 "${all_sources[@]}")
+mapfile -t profiles < <(named "$only_profile" 2 "${profiles[@]}")
+[ -z "$only_limits" ] || IFS=, read -ra limits <<<"$only_limits"
 
 # The picture of a source as an ffmpeg filter graph source.
 make_fit_picture() {
@@ -170,6 +188,7 @@ run_pair() {
 sweep_bits=(0.005 0.01 0.02 0.04 0.08 0.16)
 sweep_sources=(1 3 4 7 8)
 [ "$quick" = 0 ] || sweep_sources=(0 2)
+[ "$subset" = 0 ] || sweep_sources=()
 sweep() {
     local source_line=$1 encoder=$2 name size rate seconds what file out bpp kbps options first format
     IFS='|' read -r name size rate seconds what <<<"$source_line"
@@ -225,7 +244,7 @@ run_all() {
     done
     wait
     printf 'wall time of the whole benchmark: %.0f s\n' "$(calc "$(now) - $started")"
-    rm -rf "$kept" && mkdir -p "$kept" && cp "$work"/*rows* "$kept"/
+    [ "$subset" = 1 ] || { rm -rf "$kept" && mkdir -p "$kept" && cp "$work"/*rows* "$kept"/; }
 }
 if [ "$reprint" = 1 ]; then
     cp "$kept"/* "$work"/
@@ -302,6 +321,7 @@ row_tables() {
     done | sort -t'|' -k2,2 -k5,5g
 }
 [ "$floors_only" = 1 ] || row_tables
+[ "$subset" = 0 ] || exit 0
 
 printf '\nSSIM at each bit rate per pixel (and the size made / the size asked for): the first 6 s, two passes by ffmpeg with the profile'"'"'s picture options\n\n'
 printf '| encoder | source |'; printf ' %s bpp |' "${sweep_bits[@]}"; printf '\n|---|---|'; printf -- '---|%.0s' "${sweep_bits[@]}"; printf '\n'

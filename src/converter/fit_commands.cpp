@@ -21,8 +21,15 @@ constexpr std::array QUALITY_OPTIONS = {"-crf", "-b:v", "-q:v", "-qscale:v", "-q
 constexpr std::array CAP_OPTIONS = {"-maxrate", "-bufsize", "-minrate"};
 // What the first pass leaves out: it writes into nothing, so there is no file to rearrange.
 constexpr std::array FIRST_PASS_LEFT_OUT = {"-movflags"};
-// How far, in per cent, libvpx's two-pass rate control may stray from the bit rate.
-constexpr const char* VPX_RATE_TOLERANCE = "5";
+// libvpx's fastest speed under a limit, and its keyframe distance there (frames) where the
+// profile sets none; its rate tolerance stays its own. These are the passes of HandBrake's VP9
+// "veryfast" (speed 5, a keyframe each 10 s, libvpx's tolerance). At speed 6, 128 frames and a
+// 5 % tolerance the heavy grain came out at SSIM 0.882 against its 0.913 (360p, 25 MB) and
+// 0.697 against 0.714 (720p, 50 MB); with any one of the three left out, or a speed of 3 or 4,
+// still 0.005-0.07 below. With all three: equal, in about the same CPU time (docs/fit_size.md,
+// "VP9's speed under a limit").
+constexpr int VPX_FASTEST_SPEED = 5;
+constexpr const char* VPX_KEYFRAME_DISTANCE = "300";
 
 template <size_t N> bool IsOneOf(const std::string& text, const std::array<const char*, N>& set) {
     return std::find(set.begin(), set.end(), std::string_view(text)) != set.end();
@@ -83,6 +90,27 @@ void InsertBeforeOutput(std::vector<std::string>& arguments,
     arguments.insert(arguments.end() - 1, options);
 }
 
+// libvpx's passes: at the good deadline (libvpx makes no statistics at its realtime one), no
+// faster than VPX_FASTEST_SPEED, with keyframes VPX_KEYFRAME_DISTANCE apart unless the profile
+// says otherwise, and at libvpx's own rate tolerance.
+void ToLibvpxPasses(std::vector<std::string>& arguments) {
+    for (size_t i = 1; i + 1 < arguments.size(); ++i) {
+        std::string& value = arguments[i + 1];
+        int nSpeed = 0;
+        if (arguments[i] == "-deadline" && value == "realtime") {
+            value = "good";
+        } else if (arguments[i] == "-cpu-used" &&
+                   std::from_chars(value.data(), value.data() + value.size(), nSpeed).ec ==
+                       std::errc() &&
+                   nSpeed > VPX_FASTEST_SPEED) {
+            value = std::to_string(VPX_FASTEST_SPEED);
+        }
+    }
+    if (LastValue(arguments, "-g").empty()) {
+        InsertBeforeOutput(arguments, {"-g", VPX_KEYFRAME_DISTANCE});
+    }
+}
+
 } // namespace
 
 CFitCommands::CFitCommands(const std::vector<std::string>& arguments)
@@ -133,8 +161,7 @@ CSizeRequest CFitCommands::Request(long long llLimit, double dSeconds, int nAudi
 }
 
 std::vector<std::string> CFitCommands::WithRate(long long llVideoRate, int nPass,
-                                                const std::string& logPrefix,
-                                                bool bTightRate) const {
+                                                const std::string& logPrefix) const {
     std::vector<std::string> args = Without(m_arguments, QUALITY_OPTIONS);
     const std::string rate = std::to_string(llVideoRate);
     InsertBeforeOutput(args, {"-b:v", rate});
@@ -153,18 +180,7 @@ std::vector<std::string> CFitCommands::WithRate(long long llVideoRate, int nPass
         return args;
     }
     if (m_strVideoCodec == "libvpx-vp9") {
-        // libvpx makes no statistics at its realtime deadline.
-        for (size_t i = 1; i + 1 < args.size(); ++i) {
-            if (args[i] == "-deadline" && args[i + 1] == "realtime") {
-                args[i + 1] = "good";
-            }
-        }
-        // Left at its own tolerance, libvpx misses the rate by up to 7 % (bench/fit_size.sh);
-        // held to 5 % it lands within about 2 %.
-        if (bTightRate) {
-            InsertBeforeOutput(args, {"-undershoot-pct", VPX_RATE_TOLERANCE, "-overshoot-pct",
-                                      VPX_RATE_TOLERANCE});
-        }
+        ToLibvpxPasses(args);
     }
     InsertBeforeOutput(args, {"-pass", pass, "-passlogfile", logPrefix});
     return args;
@@ -173,7 +189,7 @@ std::vector<std::string> CFitCommands::WithRate(long long llVideoRate, int nPass
 std::vector<std::string> CFitCommands::FirstPass(long long llVideoRate,
                                                  const std::string& logPrefix) const {
     std::vector<std::string> args =
-        Without(WithRate(llVideoRate, 1, logPrefix, true), FIRST_PASS_LEFT_OUT);
+        Without(WithRate(llVideoRate, 1, logPrefix), FIRST_PASS_LEFT_OUT);
     if (m_strVideoCodec == "libx264") {
         // x264's quick first pass misjudges grain: its second pass then falls up to 8 % short of
         // the rate (bench/fit_size.sh). The full first pass costs little beside the decoding.
@@ -193,12 +209,7 @@ std::vector<std::string> CFitCommands::FirstPass(long long llVideoRate,
 
 std::vector<std::string> CFitCommands::FinalPass(long long llVideoRate,
                                                  const std::string& logPrefix) const {
-    return WithRate(llVideoRate, HasTwoPasses() ? 2 : 0, logPrefix, true);
-}
-
-std::vector<std::string> CFitCommands::RetryPass(long long llVideoRate,
-                                                 const std::string& logPrefix) const {
-    return WithRate(llVideoRate, HasTwoPasses() ? 2 : 0, logPrefix, false);
+    return WithRate(llVideoRate, HasTwoPasses() ? 2 : 0, logPrefix);
 }
 
 std::vector<std::string> CFitCommands::SoundPass(long long llAudioRate) const {

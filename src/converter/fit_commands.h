@@ -34,13 +34,10 @@ public:
     // The first pass: the run at llVideoRate into /dev/null in its own container, sound
     // included, its statistics written under logPrefix.
     std::vector<std::string> FirstPass(long long llVideoRate, const std::string& logPrefix) const;
-    // The pass that writes the output: the second pass over logPrefix's statistics, or the one
-    // pass with its bit rate capped.
+    // The pass that writes the output, at first and once more at a lower rate after it came out
+    // over the limit: the second pass over logPrefix's statistics, or the one pass with its bit
+    // rate capped.
     std::vector<std::string> FinalPass(long long llVideoRate, const std::string& logPrefix) const;
-    // The output's pass once more after it came out over the limit: as FinalPass, but libvpx
-    // keeps its own loose tolerance. An output over the limit at the tight one has its picture
-    // at libvpx's highest quantiser, where only the loose tolerance still saves bytes.
-    std::vector<std::string> RetryPass(long long llVideoRate, const std::string& logPrefix) const;
     // Sound alone at llAudioRate for each track.
     std::vector<std::string> SoundPass(long long llAudioRate) const;
 
@@ -49,7 +46,7 @@ private:
     std::string m_strVideoCodec;
 
     // The arguments with the video's quality options replaced by llVideoRate and pass nPass
-    // (0: a single pass) before the output; bTightRate holds libvpx close to the rate.
+    // (0: a single pass) before the output.
     std::vector<std::string> WithRate(long long llVideoRate, int nPass,
-                                      const std::string& logPrefix, bool bTightRate) const;
+                                      const std::string& logPrefix) const;
 };

@@ -288,11 +288,9 @@ CConvertEnd ConvertToFit(const std::string& program, const COptionTranslator& tr
         // A second attempt holds the bar near its end rather than taking it back.
         const CPassProgress progress = nAttempt == 0 ? CPassProgress(dSeconds, dFirstShare, 1.0)
                                                      : CPassProgress(dSeconds, 1.0, 1.0);
-        const int nStatus = RunPass(program,
-                                    !bVideo         ? commands.SoundPass(llRate)
-                                    : nAttempt == 0 ? commands.FinalPass(llRate, logPrefix)
-                                                    : commands.RetryPass(llRate, logPrefix),
-                                    supervisor, translator, output, progress, report);
+        const int nStatus = RunPass(
+            program, bVideo ? commands.FinalPass(llRate, logPrefix) : commands.SoundPass(llRate),
+            supervisor, translator, output, progress, report);
         COutputVerifier verifier;
         int nVerified = COutputVerifier::VERIFY_OK;
         if (auto failed = CheckOutput(nStatus, supervisor, report, expected,

@@ -60,16 +60,6 @@ TEST_P(FitCommandsTest, ThePassesReplaceTheQualityWithTheBitRate) {
         << GetParam().what;
 }
 
-TEST(FitCommandsTest, TheRetryLeavesLibvpxItsOwnTolerance) {
-    const CFitCommands commands(
-        Split(std::string(IN) + "-crf 20 -b:v 0 -c:v libvpx-vp9 -f webm -y out.webm"));
-    EXPECT_EQ(Join(commands.RetryPass(400000, "/tmp/p/pass")),
-              std::string(IN) + "-c:v libvpx-vp9 -f webm -y -b:v 400000 -pass 2 -passlogfile "
-                                "/tmp/p/pass out.webm");
-    const CFitCommands x264(Split(std::string(IN) + "-crf 22 -c:v libx264 -f mp4 -y out.mp4"));
-    EXPECT_EQ(x264.RetryPass(400000, "/tmp/p/pass"), x264.FinalPass(400000, "/tmp/p/pass"));
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Encoders, FitCommandsTest,
     testing::Values(
@@ -87,12 +77,21 @@ INSTANTIATE_TEST_SUITE_P(
                  "log-level=error:pass=1:stats=/tmp/p/pass.log /dev/null",
                  "-c:v libx265 -f mp4 -y -b:v 500000 -x265-params "
                  "log-level=error:pass=2:stats=/tmp/p/pass.log out.mp4"},
-        PassCase{"VP9: no realtime deadline, which keeps no statistics; a tight tolerance",
-                 "-crf 20 -b:v 0 -deadline realtime -c:v libvpx-vp9 -f webm -y out.webm",
-                 "-deadline good -c:v libvpx-vp9 -f webm -y -b:v 500000 -undershoot-pct 5 "
-                 "-overshoot-pct 5 -pass 1 -passlogfile /tmp/p/pass /dev/null",
-                 "-deadline good -c:v libvpx-vp9 -f webm -y -b:v 500000 -undershoot-pct 5 "
-                 "-overshoot-pct 5 -pass 2 -passlogfile /tmp/p/pass out.webm"},
+        PassCase{
+            "VP9: no realtime deadline, which keeps no statistics; speed 5 at the fastest, "
+            "keyframes 300 frames apart, libvpx's own tolerance",
+            "-crf 20 -b:v 0 -deadline realtime -cpu-used 6 -c:v libvpx-vp9 -f webm -y out.webm",
+            "-deadline good -cpu-used 5 -c:v libvpx-vp9 -f webm -y -b:v 500000 -g 300 "
+            "-pass 1 -passlogfile /tmp/p/pass /dev/null",
+            "-deadline good -cpu-used 5 -c:v libvpx-vp9 -f webm -y -b:v 500000 -g 300 "
+            "-pass 2 -passlogfile /tmp/p/pass out.webm"},
+        PassCase{"VP9: a slower speed and the profile's own keyframe distance stay",
+                 "-crf 30 -b:v 0 -deadline good -cpu-used 2 -g 120 -c:v libvpx-vp9 -f webm -y "
+                 "out.webm",
+                 "-deadline good -cpu-used 2 -g 120 -c:v libvpx-vp9 -f webm -y -b:v 500000 "
+                 "-pass 1 -passlogfile /tmp/p/pass /dev/null",
+                 "-deadline good -cpu-used 2 -g 120 -c:v libvpx-vp9 -f webm -y -b:v 500000 "
+                 "-pass 2 -passlogfile /tmp/p/pass out.webm"},
         PassCase{"no container named: statistics into the null muxer",
                  "-crf 20 -c:v libx264 -y out.mkv",
                  "-c:v libx264 -y -b:v 500000 -pass 1 -passlogfile /tmp/p/pass -fastfirstpass 0 "
