@@ -335,8 +335,20 @@ bool EstimateRun(const std::string& program, const COptionTranslator& translator
     return nResult != CEstimateSampler::ESTIMATE_STOPPED;
 }
 
-// The run's estimate alone: said, with nothing written. A limit that the normal quality misses
-// costs the passes' time.
+// What the samples found, as the run will go: a limit that the normal quality misses costs the
+// passes' time.
+CSizeEstimate RunEstimate(const CEstimateSampler& sampler, const COptionTranslator& translator) {
+    CSizeEstimate estimate = sampler.GetEstimate();
+    if (estimate.m_bHasLimit && !estimate.m_bFitsAtNormalQuality) {
+        const double dScale = CFitCommands(translator.GetArguments()).PassesTimeFactor();
+        estimate.m_dSeconds *= dScale;
+        estimate.m_dSecondsLow *= dScale;
+        estimate.m_dSecondsHigh *= dScale;
+    }
+    return estimate;
+}
+
+// The run's estimate alone: said, with nothing written.
 CConvertEnd EstimateOnly(const std::string& program, const COptionTranslator& translator,
                          const CExpectedOutput& expected, double dDuration,
                          CFfmpegSupervisor& supervisor, CResultChannel& channel) {
@@ -348,14 +360,7 @@ CConvertEnd EstimateOnly(const std::string& program, const COptionTranslator& tr
     if (nResult != CEstimateSampler::ESTIMATE_OK) {
         return Failed(sampler.GetError());
     }
-    CSizeEstimate estimate = sampler.GetEstimate();
-    if (estimate.m_bHasLimit && !estimate.m_bFitsAtNormalQuality) {
-        const double dScale = CFitCommands(translator.GetArguments()).PassesTimeFactor();
-        estimate.m_dSeconds *= dScale;
-        estimate.m_dSecondsLow *= dScale;
-        estimate.m_dSecondsHigh *= dScale;
-    }
-    channel.Estimate(estimate);
+    channel.Estimate(RunEstimate(sampler, translator));
     return CConvertEnd::Estimated();
 }
 
@@ -406,7 +411,7 @@ CConvertEnd Convert(COptionTranslator& translator, CFfmpegSupervisor& supervisor
             return CConvertEnd::Stopped(supervisor.GetStopSignal());
         }
         if (nResult == CEstimateSampler::ESTIMATE_OK) {
-            channel.Estimate(sampler.GetEstimate());
+            channel.Estimate(RunEstimate(sampler, translator));
             bNormalFits = sampler.GetEstimate().m_bFitsAtNormalQuality;
         } else {
             CResultChannel::Say(sampler.GetError().ToEnglish());
