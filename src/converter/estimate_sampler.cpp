@@ -121,14 +121,12 @@ int CEstimateSampler::Estimate(const std::string& program,
         return ESTIMATE_STOPPED;
     }
     const double dLength = dPart > 0.0 ? dPart : windows.front().m_dLength;
-    m_windows.clear();
-    if (const int nResult = SampleTime(program, arguments, extension,
-                                       TimedWindow(windows.front(), dPart, dPartStart), supervisor);
+    if (const int nResult = SampleSizes(program, arguments, extension, windows, supervisor);
         nResult != ESTIMATE_OK) {
         return nResult;
     }
-    if (const int nResult = SampleSizes(program, arguments, extension,
-                                        {windows.begin() + 1, windows.end()}, supervisor);
+    if (const int nResult = SampleTime(program, arguments, extension,
+                                       TimedWindow(windows.front(), dPart, dPartStart), supervisor);
         nResult != ESTIMATE_OK) {
         return nResult;
     }
@@ -141,23 +139,39 @@ int CEstimateSampler::SampleSizes(const std::string& program,
                                   const std::string& extension,
                                   const std::vector<CSampleWindow>& windows,
                                   CFfmpegSupervisor& supervisor) {
-    if (windows.empty()) {
-        return ESTIMATE_OK;
-    }
     std::vector<std::vector<std::string>> commands;
     std::vector<std::string> paths;
     for (size_t k = 0; k < windows.size(); ++k) {
         paths.push_back(m_folder.File("estimate-" + std::to_string(k) + extension));
         commands.push_back(SampleCommand(arguments, windows[k], paths.back()));
     }
-    // At once: the machine stays busy through every ffmpeg's start and flush.
+    // At once: the machine is busy through every ffmpeg's start and flush, and the source is
+    // read into the cache for the timed runs.
     double dSeconds = 0.0;
     if (const int nResult = RunTimed(program, commands, supervisor, dSeconds);
         nResult != ESTIMATE_OK) {
         return nResult;
     }
+    m_windows.clear();
+    const int nKeyframeDistance = KeyframeDistance(arguments);
     for (size_t k = 0; k < windows.size(); ++k) {
-        TakeSample(paths[k], windows[k], supervisor.GetCpuSeconds()[k], arguments);
+        std::error_code ec;
+        const auto llSize = static_cast<long long>(std::filesystem::file_size(paths[k], ec));
+        CSamplePackets packets;
+        packets.Read(paths[k]);
+        std::filesystem::remove(paths[k], ec);
+        // Each sample starts with a key frame, where the run has one every nKeyframeDistance
+        // frames: on a still, detailed picture that one frame can be most of a sample.
+        const double dExtraKeyframes =
+            nKeyframeDistance > 0
+                ? KEYFRAME_EXCESS_SHARE *
+                      std::max(0.0,
+                               1.0 - static_cast<double>(packets.GetFrames()) / nKeyframeDistance)
+                : 0.0;
+        m_windows.push_back({windows[k].m_dLength,
+                             static_cast<double>(llSize) -
+                                 dExtraKeyframes * std::max(0.0, packets.GetFirstFrameExcess()),
+                             supervisor.GetCpuSeconds()[k] / windows[k].m_dLength});
     }
     return ESTIMATE_OK;
 }
@@ -170,52 +184,21 @@ int CEstimateSampler::SampleTime(const std::string& program,
     const CSampleWindow shortWindow = {window.m_dStart, window.m_dLength * SHORT_SHARE};
     double dLong = 0.0;
     double dShort = 0.0;
-    if (const int nResult =
-            RunTimed(program, {SampleCommand(arguments, window, path)}, supervisor, dLong);
-        nResult != ESTIMATE_OK) {
-        return nResult;
+    for (const auto& [sample, pSeconds] :
+         {std::pair{window, &dLong}, std::pair{shortWindow, &dShort}}) {
+        if (const int nResult =
+                RunTimed(program, {SampleCommand(arguments, sample, path)}, supervisor, *pSeconds);
+            nResult != ESTIMATE_OK) {
+            return nResult;
+        }
+        std::error_code ec;
+        std::filesystem::remove(path, ec);
     }
-    const double dCpuLong = supervisor.GetCpuSeconds().front();
-    // The timed window is the first size sample too.
-    TakeSample(path, window, dCpuLong, arguments);
-    if (const int nResult =
-            RunTimed(program, {SampleCommand(arguments, shortWindow, path)}, supervisor, dShort);
-        nResult != ESTIMATE_OK) {
-        return nResult;
-    }
-    const double dCpuShort = supervisor.GetCpuSeconds().front();
-    std::error_code ec;
-    std::filesystem::remove(path, ec);
     const double dBeyond = window.m_dLength - shortWindow.m_dLength;
-    const auto pace = [&](double dOfLong, double dOfShort) {
-        return dBeyond > 0.0 ? std::max(0.0, dOfLong - dOfShort) / dBeyond
-                             : dOfLong / window.m_dLength;
-    };
-    m_dTimeRate = pace(dLong, dShort);
+    m_dTimeRate =
+        dBeyond > 0.0 ? std::max(0.0, dLong - dShort) / dBeyond : dLong / window.m_dLength;
     m_dStartup = std::max(0.0, dShort - m_dTimeRate * shortWindow.m_dLength);
-    m_dStartupCpu = std::max(0.0, dCpuShort - pace(dCpuLong, dCpuShort) * shortWindow.m_dLength);
     return ESTIMATE_OK;
-}
-
-void CEstimateSampler::TakeSample(const std::string& path, const CSampleWindow& window,
-                                  double dCpuSeconds, const std::vector<std::string>& arguments) {
-    std::error_code ec;
-    const auto llSize = static_cast<long long>(std::filesystem::file_size(path, ec));
-    CSamplePackets packets;
-    packets.Read(path);
-    std::filesystem::remove(path, ec);
-    // Each sample starts with a key frame, where the run has one every nKeyframeDistance
-    // frames: on a still, detailed picture that one frame can be most of a sample.
-    const int nKeyframeDistance = KeyframeDistance(arguments);
-    const double dExtraKeyframes =
-        nKeyframeDistance > 0
-            ? KEYFRAME_EXCESS_SHARE *
-                  std::max(0.0, 1.0 - static_cast<double>(packets.GetFrames()) / nKeyframeDistance)
-            : 0.0;
-    m_windows.push_back({window.m_dLength,
-                         static_cast<double>(llSize) -
-                             dExtraKeyframes * std::max(0.0, packets.GetFirstFrameExcess()),
-                         dCpuSeconds});
 }
 
 void CEstimateSampler::Predict(const CSizeRequest& request, double dLength) {
@@ -229,8 +212,7 @@ void CEstimateSampler::Predict(const CSizeRequest& request, double dLength) {
         const double dBytes =
             std::max(0.0, window.m_dBytes - static_cast<double>(CSizeBudget::Overhead(sampled)));
         byteRates.push_back(dBytes / window.m_dLength);
-        // What a second of the window cost the processor, less what starting its ffmpeg did.
-        cpuRates.push_back(std::max(0.0, window.m_dCpuSeconds - m_dStartupCpu) / window.m_dLength);
+        cpuRates.push_back(window.m_dCpuRate);
         dPayload += dBytes;
         dSampled += window.m_dLength;
     }

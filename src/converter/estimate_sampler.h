@@ -1,11 +1,11 @@
 // The size and time estimate: encodes a few short windows of the source with the run's very
-// command line (only the part read and the file written differ) and scales their sizes to the
-// part's length with the container's overhead. The first window, lengthened, and its first half
-// are encoded alone, one after the other, for what a second of the part costs beyond starting
-// an ffmpeg, scaled by how much processor time the windows took against the timed one's; the
-// other windows are encoded all at once. Every ffmpeg runs through the run's supervisor, so a
-// stop ends it at once; the samples live in a private folder that goes with the sampler. Used
-// by convert's main for -estimate_only and before a run under a size limit.
+// command line (only the part read and the file written differ), all at once, and scales their
+// sizes to the part's length with the container's overhead; then times the first window and its
+// first half alone, one after the other, for what a second of the part costs beyond starting an
+// ffmpeg, scaled by how much processor time the windows took against the timed one's. Every ffmpeg
+// runs through the run's supervisor, so a stop ends it at once; the samples live in a private
+// folder that goes with the sampler. Used by convert's main for -estimate_only and before a run
+// under a size limit.
 #pragma once
 
 #include "converter/ffmpeg_supervisor.h"
@@ -64,22 +64,18 @@ public:
 private:
     struct CWindowSample {
         double m_dLength = 0.0;
-        double m_dBytes = 0.0; // the file it made, less a share of its first key frame's excess
-        double m_dCpuSeconds = 0.0; // the processor time its ffmpeg took
+        double m_dBytes = 0.0;   // the file it made, less a share of its first key frame's excess
+        double m_dCpuRate = 0.0; // processor seconds per second of the window
     };
 
-    // Encodes windows at once into m_windows.
+    // Encodes every window at once into m_windows.
     int SampleSizes(const std::string& program, const std::vector<std::string>& arguments,
                     const std::string& extension, const std::vector<CSampleWindow>& windows,
                     CFfmpegSupervisor& supervisor);
-    // Times window and its first half alone into m_dTimeRate and m_dStartup; window is the
-    // first of m_windows.
+    // Times window and its first half alone into m_dTimeRate and m_dStartup.
     int SampleTime(const std::string& program, const std::vector<std::string>& arguments,
                    const std::string& extension, const CSampleWindow& window,
                    CFfmpegSupervisor& supervisor);
-    // Adds the sample at path, encoded from window in dCpuSeconds, to m_windows; removes it.
-    void TakeSample(const std::string& path, const CSampleWindow& window, double dCpuSeconds,
-                    const std::vector<std::string>& arguments);
     // The estimate for dLength seconds from what the samples found.
     void Predict(const CSizeRequest& request, double dLength);
     // Runs the ffmpeg of commands at once, quietly; their wall time in dSeconds.
@@ -89,9 +85,8 @@ private:
 
     CSampleFolder m_folder;
     std::vector<CWindowSample> m_windows;
-    double m_dTimeRate = 0.0;   // wall seconds per second of the timed window beyond its half
-    double m_dStartup = 0.0;    // what the timed runs cost beyond their media
-    double m_dStartupCpu = 0.0; // and the processor time that took
+    double m_dTimeRate = 0.0; // wall seconds per second of the timed window beyond its half
+    double m_dStartup = 0.0;  // what the timed runs cost beyond their media
     CSizeEstimate m_estimate;
     CRunReason m_error;
 };
