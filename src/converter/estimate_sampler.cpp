@@ -2,6 +2,7 @@
 
 #include "converter/quality_sampler.h"
 #include "converter/sample_packets.h"
+#include "converter/sample_run.h"
 #include "converter/source_part.h"
 #include "platform/string_util.h"
 
@@ -13,7 +14,6 @@
 #include <filesystem>
 #include <numeric>
 #include <string_view>
-#include <sys/wait.h>
 
 namespace {
 
@@ -147,9 +147,7 @@ int CEstimateSampler::SampleSizes(const std::string& program,
     }
     // At once: the machine is busy through every ffmpeg's start and flush, and the source is
     // read into the cache for the timed runs.
-    double dSeconds = 0.0;
-    if (const int nResult = RunTimed(program, commands, supervisor, dSeconds);
-        nResult != ESTIMATE_OK) {
+    if (const int nResult = RunQuietly(program, commands, supervisor); nResult != ESTIMATE_OK) {
         return nResult;
     }
     m_windows.clear();
@@ -186,11 +184,14 @@ int CEstimateSampler::SampleTime(const std::string& program,
     double dShort = 0.0;
     for (const auto& [sample, pSeconds] :
          {std::pair{window, &dLong}, std::pair{shortWindow, &dShort}}) {
+        const auto started = std::chrono::steady_clock::now();
         if (const int nResult =
-                RunTimed(program, {SampleCommand(arguments, sample, path)}, supervisor, *pSeconds);
+                RunQuietly(program, {SampleCommand(arguments, sample, path)}, supervisor);
             nResult != ESTIMATE_OK) {
             return nResult;
         }
+        *pSeconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         std::error_code ec;
         std::filesystem::remove(path, ec);
     }
@@ -250,36 +251,21 @@ void CEstimateSampler::Predict(const CSizeRequest& request, double dLength) {
     m_estimate.m_bOk = true;
 }
 
-int CEstimateSampler::RunTimed(const std::string& program,
-                               const std::vector<std::vector<std::string>>& commands,
-                               CFfmpegSupervisor& supervisor, double& dSeconds) {
-    if (supervisor.IsStopRequested()) {
+int CEstimateSampler::RunQuietly(const std::string& program,
+                                 const std::vector<std::vector<std::string>>& commands,
+                                 CFfmpegSupervisor& supervisor) {
+    const CSampleRun run = CSampleRun::Run(supervisor, program, commands);
+    switch (run.m_nEnd) {
+    case CSampleRun::RUN_STOPPED:
         return ESTIMATE_STOPPED;
-    }
-    std::vector<std::string> lastLines(commands.size());
-    const auto keep = [&lastLines](size_t nChild,
-                                   const std::string& line) -> std::optional<std::string> {
-        if (!line.empty() && nChild < lastLines.size()) {
-            lastLines[nChild] = line;
-        }
-        return std::nullopt;
-    };
-    const auto started = std::chrono::steady_clock::now();
-    const std::vector<int> statuses = supervisor.RunTogether(program, commands, keep);
-    dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    if (supervisor.GetStopSignal() != 0) {
-        return ESTIMATE_STOPPED;
-    }
-    if (statuses.empty()) {
+    case CSampleRun::RUN_NOT_STARTED:
         m_error = supervisor.GetStartError();
         return ESTIMATE_FAILED;
+    case CSampleRun::RUN_FAILED:
+        return Fail(run.m_strFailure);
+    default:
+        return ESTIMATE_OK;
     }
-    for (size_t k = 0; k < statuses.size(); ++k) {
-        if (!WIFEXITED(statuses[k]) || WEXITSTATUS(statuses[k]) != 0) {
-            return Fail(lastLines[k].empty() ? "a sample's ffmpeg failed" : lastLines[k]);
-        }
-    }
-    return ESTIMATE_OK;
 }
 
 int CEstimateSampler::Fail(const std::string& message) {

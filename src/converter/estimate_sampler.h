@@ -78,9 +78,10 @@ private:
                    CFfmpegSupervisor& supervisor);
     // The estimate for dLength seconds from what the samples found.
     void Predict(const CSizeRequest& request, double dLength);
-    // Runs the ffmpeg of commands at once, quietly; their wall time in dSeconds.
-    int RunTimed(const std::string& program, const std::vector<std::vector<std::string>>& commands,
-                 CFfmpegSupervisor& supervisor, double& dSeconds);
+    // Runs the ffmpeg of commands at once, quietly.
+    int RunQuietly(const std::string& program,
+                   const std::vector<std::vector<std::string>>& commands,
+                   CFfmpegSupervisor& supervisor);
     int Fail(const std::string& message);
 
     CSampleFolder m_folder;

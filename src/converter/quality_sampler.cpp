@@ -1,6 +1,7 @@
 #include "converter/quality_sampler.h"
 
 #include "converter/keyframe_finder.h"
+#include "converter/sample_run.h"
 #include "converter/source_part.h"
 
 #include "platform/string_util.h"
@@ -12,7 +13,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <sys/wait.h>
 
 namespace {
 
@@ -145,30 +145,19 @@ int CQualitySampler::SampleWindow(const CSampleCommands& commands, size_t nWindo
 }
 
 int CQualitySampler::RunQuietly(const std::vector<std::vector<std::string>>& argumentSets) {
-    if (m_pSupervisor->IsStopRequested()) {
+    CSampleRun run = CSampleRun::Run(*m_pSupervisor, *m_pProgram, argumentSets);
+    m_lines = std::move(run.m_lines);
+    switch (run.m_nEnd) {
+    case CSampleRun::RUN_STOPPED:
         return SAMPLE_STOPPED;
-    }
-    m_lines.assign(argumentSets.size(), {});
-    const auto keep = [this](size_t nChild, const std::string& line) -> std::optional<std::string> {
-        if (!line.empty()) {
-            m_lines[nChild].push_back(line);
-        }
-        return std::nullopt;
-    };
-    const std::vector<int> statuses = m_pSupervisor->RunTogether(*m_pProgram, argumentSets, keep);
-    if (m_pSupervisor->GetStopSignal() != 0) {
-        return SAMPLE_STOPPED;
-    }
-    if (statuses.empty()) {
+    case CSampleRun::RUN_NOT_STARTED:
         m_error = m_pSupervisor->GetStartError();
         return SAMPLE_FAILED;
+    case CSampleRun::RUN_FAILED:
+        return Fail(run.m_strFailure);
+    default:
+        return SAMPLE_OK;
     }
-    for (size_t i = 0; i < statuses.size(); ++i) {
-        if (!WIFEXITED(statuses[i]) || WEXITSTATUS(statuses[i]) != 0) {
-            return Fail(m_lines[i].empty() ? "a sample's ffmpeg failed" : m_lines[i].back());
-        }
-    }
-    return SAMPLE_OK;
 }
 
 int CQualitySampler::Fail(const std::string& message) {

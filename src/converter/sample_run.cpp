@@ -1,0 +1,37 @@
+#include "converter/sample_run.h"
+
+#include <sys/wait.h>
+
+CSampleRun CSampleRun::Run(CFfmpegSupervisor& supervisor, const std::string& program,
+                           const std::vector<std::vector<std::string>>& argumentSets) {
+    CSampleRun run;
+    if (supervisor.IsStopRequested()) {
+        run.m_nEnd = RUN_STOPPED;
+        return run;
+    }
+    run.m_lines.assign(argumentSets.size(), {});
+    const auto keep = [&run](size_t nChild, const std::string& line) -> std::optional<std::string> {
+        if (!line.empty() && nChild < run.m_lines.size()) {
+            run.m_lines[nChild].push_back(line);
+        }
+        return std::nullopt;
+    };
+    const std::vector<int> statuses = supervisor.RunTogether(program, argumentSets, keep);
+    if (supervisor.GetStopSignal() != 0) {
+        run.m_nEnd = RUN_STOPPED;
+        return run;
+    }
+    if (statuses.empty()) {
+        run.m_nEnd = RUN_NOT_STARTED;
+        return run;
+    }
+    for (size_t i = 0; i < statuses.size(); ++i) {
+        if (!WIFEXITED(statuses[i]) || WEXITSTATUS(statuses[i]) != 0) {
+            run.m_nEnd = RUN_FAILED;
+            run.m_strFailure =
+                run.m_lines[i].empty() ? "a sample's ffmpeg failed" : run.m_lines[i].back();
+            return run;
+        }
+    }
+    return run;
+}
