@@ -1,5 +1,6 @@
 #include "converter/estimate_sampler.h"
 
+#include "converter/fit_commands.h"
 #include "converter/quality_sampler.h"
 #include "converter/sample_packets.h"
 #include "converter/sample_run.h"
@@ -7,13 +8,10 @@
 #include "platform/string_util.h"
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <numeric>
-#include <string_view>
 
 namespace {
 
@@ -28,11 +26,6 @@ constexpr double SHORT_SHARE = 0.5;
 // under libvpx) and keeping it all overshoots a still picture (a dark scene with fixed noise
 // 224 %); half is between on both (bench/estimate_accuracy.sh).
 constexpr double KEYFRAME_EXCESS_SHARE = 0.5;
-// The key frame distance, in frames, of the encoders that space key frames far apart when the
-// run does not say (-g): x264's and x265's keyint, libvpx's kf-max-dist.
-constexpr std::array<std::pair<std::string_view, int>, 3> DEFAULT_KEYFRAME_DISTANCES = {
-    {{"libx264", 250}, {"libx265", 250}, {"libvpx-vp9", 128}}};
-
 double Mean(const std::vector<double>& values) {
     return std::accumulate(values.begin(), values.end(), 0.0) / static_cast<double>(values.size());
 }
@@ -62,24 +55,6 @@ CSampleWindow CEstimateSampler::TimedWindow(const CSampleWindow& first, double d
     }
     const double dLength = std::clamp(dPartSeconds * TIMED_SHARE, first.m_dLength, TIMED_SECONDS);
     return {first.m_dStart, std::min(dLength, dStart + dPartSeconds - first.m_dStart)};
-}
-
-int CEstimateSampler::KeyframeDistance(const std::vector<std::string>& arguments) {
-    std::string codec;
-    int nDistance = 0;
-    for (size_t i = 1; i + 1 < arguments.size(); ++i) {
-        if (arguments[i] == "-g") {
-            nDistance = std::atoi(arguments[i + 1].c_str());
-        } else if (arguments[i] == "-c:v" || arguments[i] == "-vcodec") {
-            codec = arguments[i + 1];
-        }
-    }
-    for (const auto& [encoder, nDefault] : DEFAULT_KEYFRAME_DISTANCES) {
-        if (nDistance == 0 && codec == encoder) {
-            nDistance = nDefault;
-        }
-    }
-    return std::max(0, nDistance);
 }
 
 std::vector<std::string> CEstimateSampler::SampleCommand(const std::vector<std::string>& arguments,
@@ -151,7 +126,7 @@ int CEstimateSampler::SampleSizes(const std::string& program,
         return nResult;
     }
     m_windows.clear();
-    const int nKeyframeDistance = KeyframeDistance(arguments);
+    const int nKeyframeDistance = CFitCommands(arguments).KeyframeDistance();
     for (size_t k = 0; k < windows.size(); ++k) {
         std::error_code ec;
         const auto llSize = static_cast<long long>(std::filesystem::file_size(paths[k], ec));

@@ -38,9 +38,6 @@ public:
     // whole part when it is no longer than two windows), two under a minute, three beyond, each
     // in the middle of its share of the part; one from dStart when the length is unknown (0).
     static std::vector<CSampleWindow> PlanWindows(double dPartSeconds, double dStart);
-    // How many frames apart the run's encoder places key frames where nothing else asks for
-    // one: the run's -g, else the encoder's own distance; 0 when not known.
-    static int KeyframeDistance(const std::vector<std::string>& arguments);
     // The window timed: the first one, lengthened as far as the part allows.
     static CSampleWindow TimedWindow(const CSampleWindow& first, double dPartSeconds,
                                      double dStart);

@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <string_view>
 
 namespace {
@@ -14,6 +15,11 @@ constexpr std::array TWO_PASS_ENCODERS = {"libx264", "libx265", "libvpx-vp9"};
 // encode runs at the realtime one; x265, not measured, taken as two encodes.
 constexpr std::array<std::pair<std::string_view, double>, 3> PASSES_TIME_FACTORS = {
     {{"libx264", 1.8}, {"libvpx-vp9", 5.2}, {"libx265", 2.0}}};
+// The key frame distance, in frames, of the encoders that space key frames far apart when the
+// run does not say (-g): x264's and x265's keyint, libvpx's kf-max-dist.
+constexpr std::array<std::pair<std::string_view, int>, 3> DEFAULT_KEYFRAME_DISTANCES = {
+    {{"libx264", 250}, {"libx265", 250}, {"libvpx-vp9", 128}}};
+
 // Options that set the picture's quality in some other way than a bit rate; a limit replaces
 // them.
 constexpr std::array QUALITY_OPTIONS = {"-crf", "-b:v", "-q:v", "-qscale:v", "-qscale", "-cq"};
@@ -118,6 +124,19 @@ CFitCommands::CFitCommands(const std::vector<std::string>& arguments)
 
 bool CFitCommands::HasTwoPasses() const {
     return IsOneOf(m_strVideoCodec, TWO_PASS_ENCODERS);
+}
+
+int CFitCommands::KeyframeDistance() const {
+    const int nDistance = std::atoi(LastValue(m_arguments, "-g").c_str());
+    if (nDistance != 0) {
+        return std::max(0, nDistance);
+    }
+    for (const auto& [encoder, nDefault] : DEFAULT_KEYFRAME_DISTANCES) {
+        if (m_strVideoCodec == encoder) {
+            return nDefault;
+        }
+    }
+    return 0;
 }
 
 double CFitCommands::PassesTimeFactor() const {

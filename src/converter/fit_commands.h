@@ -21,6 +21,9 @@ public:
     // Whether the run's video encoder has a second pass (x264, x265, libvpx-vp9); any other
     // encodes in one pass with its bit rate capped.
     bool HasTwoPasses() const;
+    // How many frames apart the run's encoder places key frames where nothing else asks for
+    // one: the run's -g, else the encoder's own distance; 0 when not known.
+    int KeyframeDistance() const;
     // How many times the profile's own encode the run under a limit takes, as measured by
     // bench/fit_size.sh (medians); 1 for an encoder with its one capped pass.
     double PassesTimeFactor() const;

@@ -50,22 +50,6 @@ TEST(EstimateSamplerTest, TheTimedWindowGrowsWithThePartUpToItsEnd) {
     }
 }
 
-TEST(EstimateSamplerTest, KeyframesAreAsFarApartAsTheRunOrItsEncoderSays) {
-    const struct {
-        std::vector<std::string> arguments;
-        int nDistance;
-    } cases[] = {
-        {{"ffmpeg", "-i", "in.mkv", "-c:v", "libx264", "-g", "300", "out.mp4"}, 300},
-        {{"ffmpeg", "-i", "in.mkv", "-c:v", "libx264", "out.mp4"}, 250},
-        {{"ffmpeg", "-i", "in.mkv", "-c:v", "libvpx-vp9", "out.webm"}, 128},
-        {{"ffmpeg", "-i", "in.mkv", "-c:v", "mpeg4", "out.avi"}, 0},
-        {{"ffmpeg", "-i", "in.mkv", "-c:v", "mpeg4", "-g", "12", "out.avi"}, 12},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(CEstimateSampler::KeyframeDistance(c.arguments), c.nDistance) << c.arguments[4];
-    }
-}
-
 TEST(EstimateSamplerTest, TheSampleIsTheRunWithItsOwnPartAndFile) {
     const std::vector<std::string> run = {"ffmpeg",      "-protocol_whitelist",
                                           "file",        "-ss",

@@ -114,6 +114,22 @@ TEST(FitCommandsTest, SoundAloneGetsOneLoweredRateForEveryTrack) {
     EXPECT_EQ(request.m_llAudioBitRate, 288000);
 }
 
+TEST(FitCommandsTest, KeyframesAreAsFarApartAsTheRunOrItsEncoderSays) {
+    const struct {
+        std::vector<std::string> arguments;
+        int nDistance;
+    } cases[] = {
+        {{"ffmpeg", "-i", "in.mkv", "-c:v", "libx264", "-g", "300", "out.mp4"}, 300},
+        {{"ffmpeg", "-i", "in.mkv", "-c:v", "libx264", "out.mp4"}, 250},
+        {{"ffmpeg", "-i", "in.mkv", "-c:v", "libvpx-vp9", "out.webm"}, 128},
+        {{"ffmpeg", "-i", "in.mkv", "-c:v", "mpeg4", "out.avi"}, 0},
+        {{"ffmpeg", "-i", "in.mkv", "-c:v", "mpeg4", "-g", "12", "out.avi"}, 12},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CFitCommands(c.arguments).KeyframeDistance(), c.nDistance) << c.arguments[4];
+    }
+}
+
 TEST(PassProgressTest, EachPassFillsItsShareOfTheBar) {
     const std::string line = "frame=  250 fps= 25 q=4.0 size=    1024kB time=00:00:05.00 "
                              "bitrate= 838.9kbits/s speed=2x";
