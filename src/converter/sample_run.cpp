@@ -1,5 +1,7 @@
 #include "converter/sample_run.h"
 
+#include "converter/ffmpeg_report.h"
+
 #include <sys/wait.h>
 
 CSampleRun CSampleRun::Run(CFfmpegSupervisor& supervisor, const std::string& program,
@@ -28,8 +30,12 @@ CSampleRun CSampleRun::Run(CFfmpegSupervisor& supervisor, const std::string& pro
     for (size_t i = 0; i < statuses.size(); ++i) {
         if (!WIFEXITED(statuses[i]) || WEXITSTATUS(statuses[i]) != 0) {
             run.m_nEnd = RUN_FAILED;
-            run.m_strFailure =
-                run.m_lines[i].empty() ? "a sample's ffmpeg failed" : run.m_lines[i].back();
+            CFfmpegReport report;
+            for (const auto& line : run.m_lines[i]) {
+                report.AddLine(line);
+            }
+            run.m_strFailure = report.GetFailureLine().empty() ? "a sample's ffmpeg failed"
+                                                               : report.GetFailureLine();
             return run;
         }
     }
