@@ -65,12 +65,13 @@ bench_source() {
     if [ ! -s "$file" ]; then
         mkdir -p "$dir"
         echo "bench: making the ${seconds}-second $kind source" >&2
+        # Not from our stdin: ffmpeg would read the lines of a caller's loop over the kinds.
         case $kind in
             box | vtest | tree | trailer) make_footage_source "$kind" "$seconds" "" "$dir/making-$kind.mp4" ;;
             box-720p) make_footage_source box "$seconds" 1280:720 "$dir/making-$kind.mp4" ;;
             vtest-1080p) make_footage_source vtest "$seconds" 1920:1080 "$dir/making-$kind.mp4" ;;
             *) "make_${kind//-/_}_source" "$seconds" "$dir/making-$kind.mp4" ;;
-        esac
+        esac </dev/null
         mv "$dir/making-$kind.mp4" "$file"
     fi
     echo "$file"
@@ -175,11 +176,12 @@ picture_shape() {
         }'
 }
 
-# "ssim psnr" of an output's picture against the source, frame by frame in order (containers
-# round timestamps differently; the sources are 30 fps), at the size the output is shown at:
-# the source is scaled to it bicubic (ffmpeg's default), and so is an output stored with
-# non-square pixels, from its stored size to its display size. "stored" as the third argument
-# compares at the stored size instead.
+# "ssim psnr luma" of an output's picture against the source (ssim: "All" of ffmpeg's ssim
+# filter, the three planes by their size; luma: its "Y" alone), frame by frame in order
+# (containers round timestamps differently; the sources are 30 fps), at the size the output is
+# shown at: the source is scaled to it bicubic (ffmpeg's default), and so is an output stored
+# with non-square pixels, from its stored size to its display size. "stored" as the third
+# argument compares at the stored size instead.
 picture_quality() {
     local output=$1 source=$2 at=${3:-shown} width height display aspect size shown="" log
     read -r width height display aspect < <(picture_shape "$output")
@@ -191,7 +193,8 @@ picture_quality() {
     log=$(ffmpeg -hide_banner -nostats -i "$output" -i "$source" -lavfi \
         "[0:v]settb=1/30,setpts=N$shown,format=yuv420p,split[o1][o2];[1:v]settb=1/30,setpts=N,scale=$size:flags=bicubic,format=yuv420p,split[r1][r2];[o1][r1]ssim=shortest=1;[o2][r2]psnr=shortest=1" \
         -f null - 2>&1)
-    echo "$(sed -n 's/.*SSIM .* All:\([0-9.]*\).*/\1/p' <<<"$log") $(sed -n 's/.*PSNR .* average:\([0-9.inf]*\).*/\1/p' <<<"$log")"
+    echo "$(sed -n 's/.*SSIM .* All:\([0-9.]*\).*/\1/p' <<<"$log") $(sed -n 's/.*PSNR .* average:\([0-9.inf]*\).*/\1/p' <<<"$log")" \
+        "$(sed -n 's/.*SSIM Y:\([0-9.]*\).*/\1/p' <<<"$log")"
 }
 
 file_size() { stat -c %s "$1"; }

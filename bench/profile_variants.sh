@@ -75,7 +75,7 @@ done
 printf '%s, %s source, %d s, median of %d rounds\n' "$title" "$kind" "$seconds" "$rounds"
 printf '%-44s %8s %8s %10s %8s %7s\n' variant wall_s cpu_s size_kB ssim psnr
 for ((v = 0; v < ${#variants[@]}; v++)); do
-    read -r ssim psnr < <(picture_quality "$work/v$v.$extension" "$source")
+    read -r ssim psnr _ < <(picture_quality "$work/v$v.$extension" "$source")
     printf '%-44s %8.2f %8.1f %10d %8.4f %7.2f\n' "${variants[v]:-(as shipped)}" \
         "$(median_of "${walls[$v]}")" "$(median_of "${cpus[$v]}")" \
         $(($(file_size "$work/v$v.$extension") / 1000)) "$ssim" "$psnr"

@@ -124,8 +124,8 @@ report() {
         bw=$(median_of "${walls[$kind-$p-ours]}") pw=$(median_of "${walls[$kind-$p-peer]}")
         bc=$(median_of "${cpus[$kind-$p-ours]}") pc=$(median_of "${cpus[$kind-$p-peer]}")
         bs=$(file_size "$ours") ps=$(file_size "$peer")
-        read -r bq bp < <(picture_quality "$ours" "$source")
-        read -r pq pp < <(picture_quality "$peer" "$source")
+        read -r bq bp _ < <(picture_quality "$ours" "$source")
+        read -r pq pp _ < <(picture_quality "$peer" "$source")
         printf '| %s | %s%s | %.1f / %.1f | %.2f | %.0f / %.0f | %.2f | %.2f / %.2f | %.2f | %.4f%s / %.4f%s | %.2f / %.2f |\n' \
             "$title" "$preset" "${extra:+ $extra}" "$bw" "$pw" "$(calc "$bw / $pw")" \
             "$bc" "$pc" "$(calc "$bc / $pc")" "$(calc "$bs / 1e6")" "$(calc "$ps / 1e6")" \
@@ -152,7 +152,7 @@ stored_note() {
     local name=$1 output=$2 source=$3 width height display aspect q p
     read -r width height display aspect < <(picture_shape "$output")
     [ "$display" != "$width" ] || return 0
-    read -r q p < <(picture_quality "$output" "$source" stored)
+    read -r q p _ < <(picture_quality "$output" "$source" stored)
     printf '\n\\* %s stores %sx%s with a pixel aspect of %s, shown at %sx%s: its SSIM and PSNR are taken there, its picture scaled bicubic like the source. At %sx%s against the source scaled to that they are %.4f and %.2f dB.\n' \
         "$name" "$width" "$height" "$aspect" "$display" "$height" "$width" "$height" "$q" "$p"
 }
