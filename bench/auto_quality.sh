@@ -60,9 +60,9 @@ convert() {
 
 echo "Automatic quality with \"$title\" (target and margin: src/converter/quality_plan.h)"
 echo
-echo "| source | crf auto | size fixed | size auto | auto/fixed | SSIM fixed | SSIM auto | wall fixed | wall auto | sampling share |"
-echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
-fixed_ssims="" auto_ssims="" ratios="" shares=""
+echo "| source | crf auto | size fixed | size auto | auto/fixed | SSIM fixed | SSIM auto | luma fixed | luma auto | wall fixed | wall auto | sampling share |"
+echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
+fixed_ssims="" auto_ssims="" fixed_lumas="" auto_lumas="" ratios="" shares=""
 n=0
 for line in "${sources[@]}"; do
     name=${line%% *} source=${line#* }
@@ -80,20 +80,21 @@ for line in "${sources[@]}"; do
     fi
     crf=$(sed -n 's/.*auto quality chose crf \([0-9]*\).*/\1/p' <<<"$report")
     sampling=$(sed -n 's/.*, \([0-9.]*\) s of sampling).*/\1/p' <<<"$report")
-    read -r fixed_ssim _ < <(picture_quality "$fixed" "$source")
-    read -r auto_ssim _ < <(picture_quality "$auto" "$source")
+    read -r fixed_ssim _ fixed_luma < <(picture_quality "$fixed" "$source")
+    read -r auto_ssim _ auto_luma < <(picture_quality "$auto" "$source")
     fixed_size=$(file_size "$fixed") auto_size=$(file_size "$auto")
     share=$(calc "${sampling:-0} / $auto_wall")
-    printf '| %s | %s | %.2f MB | %.2f MB | %.2f | %.4f | %.4f | %.1f s | %.1f s | %.1f %% |\n' \
+    printf '| %s | %s | %.2f MB | %.2f MB | %.2f | %.4f | %.4f | %.4f | %.4f | %.1f s | %.1f s | %.1f %% |\n' \
         "$name" "${crf:-?}" "$(calc "$fixed_size / 1e6")" "$(calc "$auto_size / 1e6")" \
-        "$(calc "$auto_size / $fixed_size")" "$fixed_ssim" "$auto_ssim" "$fixed_wall" \
-        "$auto_wall" "$(calc "100 * $share")"
-    fixed_ssims+=" $fixed_ssim" auto_ssims+=" $auto_ssim"
+        "$(calc "$auto_size / $fixed_size")" "$fixed_ssim" "$auto_ssim" "$fixed_luma" \
+        "$auto_luma" "$fixed_wall" "$auto_wall" "$(calc "100 * $share")"
+    fixed_ssims+=" $fixed_ssim" auto_ssims+=" $auto_ssim" fixed_lumas+=" $fixed_luma" auto_lumas+=" $auto_luma"
     ratios+=" $(calc "$auto_size / $fixed_size")" shares+=" $share"
     n=$((n + 1))
 done
 worst() { tr ' ' '\n' <<<"$1" | grep . | sort -g | head -1; }
 echo
-printf 'Worst source SSIM: fixed %.4f, auto %.4f. Median of the sizes auto/fixed: %.2f. Median sampling share %.1f %%.\n' \
-    "$(worst "$fixed_ssims")" "$(worst "$auto_ssims")" "$(median_of "$ratios")" \
+printf 'Worst source SSIM: fixed %.4f, auto %.4f; luma: fixed %.4f (median %.4f), auto %.4f. Median of the sizes auto/fixed: %.2f. Median sampling share %.1f %%.\n' \
+    "$(worst "$fixed_ssims")" "$(worst "$auto_ssims")" "$(worst "$fixed_lumas")" \
+    "$(median_of "$fixed_lumas")" "$(worst "$auto_lumas")" "$(median_of "$ratios")" \
     "$(calc "100 * $(median_of "$shares")")"

@@ -40,7 +40,8 @@ constexpr auto OPTIONS = std::to_array<COptionEntry>({
      "the encoders' and the filters' threads (-threads, -filter_threads)"},
     {"-auto_quality", false, true, "-auto_quality",
      "choose the -crf from samples of the source: a few short windows are encoded at two or "
-     "three crf values, each compared (SSIM) with a lossless copy of the same picture, and the "
+     "three crf values, each compared (luma SSIM) with the picture the encoder was given (x264 "
+     "and x265 measure it themselves, other encoders against a lossless copy), and the "
      "highest crf that keeps the target is taken for the whole file. Needs -crf with libx264, "
      "libx265 or libvpx-vp9; the samples live in a private folder under $TMPDIR (else /tmp) "
      "that is removed whatever happens, and the line that begins \"convert: auto quality chose "

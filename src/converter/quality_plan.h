@@ -7,18 +7,17 @@
 
 #include <vector>
 
-// The SSIM ("All" of ffmpeg's ssim filter: luma and both chroma planes, weighted by their size)
-// that the chosen crf must keep against the picture the encoder is given. 0.985 lies above the
-// worst source of the H.264 profiles at their own crf on the benchmark corpus (0.982, an old
-// 320x240 Cinepak clip), so automatic quality is never worse where the fixed value is weakest,
-// and below their median source (0.990), so most sources get smaller files: on the corpus every
-// whole file kept at least 0.9859, and the median file was 0.90 x the fixed profile's
-// (bench/auto_quality.sh, docs/profiles.md).
-constexpr double AUTO_QUALITY_TARGET_SSIM = 0.985;
-// Subtracted from the samples' SSIM before it is compared with the target: a short sample
-// starts on a fresh keyframe, so it looks 0.0005-0.0012 better than the same seconds inside the
-// whole file.
-constexpr double AUTO_QUALITY_SSIM_MARGIN = 0.001;
+// The luma SSIM that the chosen crf must keep against the picture the encoder is given (x264 and
+// x265 measure it themselves; the ssim filter's "Y" for the other encoders). 0.984 lies above the
+// worst source of "MP4 H.264" at its own crf on the benchmark corpus (0.981, heavy film grain),
+// so automatic quality is never worse where the fixed value is weakest, and below its median
+// source (0.989), so most sources get smaller files (bench/auto_quality.sh, docs/profiles.md).
+constexpr double AUTO_QUALITY_TARGET_SSIM = 0.984;
+// Subtracted from the samples' SSIM before it is compared with the target: a short sample starts
+// on a fresh keyframe and stands for only part of the file. On the corpus the whole file came out
+// as much as 0.0020 below what its samples said at the same crf (a hand-held camera at 720p, one
+// sample of a second for ten), and up to 0.005 above.
+constexpr double AUTO_QUALITY_SSIM_MARGIN = 0.002;
 
 struct CSampleWindow {
     double m_dStart = 0.0;
@@ -32,11 +31,11 @@ struct CQualityProbe {
 
 class CQualityPlan {
 public:
-    // Share of the source's playing time that is sampled. A sampled second costs about five
-    // seconds of the main run's encoding at 1080p (a lossless reference, three encodes and
-    // their SSIM, side by side) and starting the ffmpeg runs about a second more, so sampling
-    // stays near or under a tenth of a run over a minute long; only a run of a few seconds
-    // (a small or 10 fps picture) pays more (bench/auto_quality.sh).
+    // Share of the source's playing time that is sampled. A sampled second costs about three
+    // seconds of the main run's encoding (three encodes side by side) and starting their ffmpeg
+    // and encoders half a second to a second more, so sampling stays under a tenth of a run over
+    // a minute long that encodes for 15 s or more; a cheaper run (a small or 10 fps picture)
+    // pays more (bench/auto_quality.sh).
     static constexpr double SAMPLED_SHARE = 0.01;
     static constexpr double MIN_SAMPLED_SECONDS = 1.0;
     static constexpr double MAX_SAMPLED_SECONDS = 16.0;

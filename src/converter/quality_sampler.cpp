@@ -109,9 +109,13 @@ int CQualitySampler::SampleWindow(const CSampleCommands& commands, size_t nWindo
     const CSampleWindow& window = m_windows[nWindow];
     const std::string name = std::to_string(nWindow);
     const std::string reference = m_folder.File("reference-" + name + ".nut");
+    const bool bReference = !commands.EncoderMeasures();
     std::vector<std::string> samples;
-    std::vector<std::vector<std::string>> encodes = {commands.Reference(window, reference)};
+    std::vector<std::vector<std::string>> encodes;
     std::vector<std::vector<std::string>> measures;
+    if (bReference) {
+        encodes.push_back(commands.Reference(window, reference));
+    }
     for (const int nCrf : crfs) {
         samples.push_back(
             m_folder.File("sample-" + name + "-crf" + std::to_string(nCrf) + m_strExtension));
@@ -121,8 +125,11 @@ int CQualitySampler::SampleWindow(const CSampleCommands& commands, size_t nWindo
     if (const int nResult = RunQuietly(encodes); nResult != SAMPLE_OK) {
         return nResult;
     }
-    if (const int nResult = RunQuietly(measures); nResult != SAMPLE_OK) {
-        return nResult;
+    // Either way the lines of crfs[i]'s SSIM are m_lines[i]: its encode's, or its measure's.
+    if (bReference) {
+        if (const int nResult = RunQuietly(measures); nResult != SAMPLE_OK) {
+            return nResult;
+        }
     }
     for (size_t i = 0; i < crfs.size(); ++i) {
         double dSsim = -1.0;

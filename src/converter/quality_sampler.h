@@ -1,9 +1,10 @@
 // Automatic quality: encodes a few short windows of the source at two or three crf values,
-// measures each against a lossless reference of the same picture, and chooses the highest crf
-// whose SSIM keeps the target. For each window the reference and the encodes run side by side,
-// then the measures do. Runs every
-// ffmpeg through the run's supervisor, so a stop ends sampling at once; the sample files live in a
-// private folder that goes when the sampler does. Used by convert's main before the main run.
+// measures each one's luma SSIM against the picture the encoder was given, and chooses the
+// highest crf that keeps the target. For each window the encodes run side by side; x264 and x265
+// measure their own SSIM as they encode, other encoders get a lossless reference made beside the
+// encodes and each sample is measured against it after them. Runs every ffmpeg through the run's
+// supervisor, so a stop ends sampling at once; the sample files live in a private folder that
+// goes when the sampler does. Used by convert's main before the main run.
 #pragma once
 
 #include "converter/ffmpeg_supervisor.h"

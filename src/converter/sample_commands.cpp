@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr std::array QUIET = {"ffmpeg", "-hide_banner", "-nostats", "-loglevel", "error"};
+constexpr std::array QUIET = {"ffmpeg", "-hide_banner", "-nostats", "-loglevel"};
 
 // What shapes the picture itself, which the reference shares with the encoder.
 constexpr std::array PICTURE_OPTIONS = {"-vf", "-filter:v", "-r", "-pix_fmt"};
@@ -28,6 +28,10 @@ constexpr std::array UTVIDEO_FORMATS = {"yuv420p", "yuv422p", "yuv444p", "gbrp",
 constexpr std::array INPUT_TIME_OPTIONS = {"-ss", "-t", "-to"};
 // The run's share of the machine applies to every ffmpeg it starts.
 constexpr std::array THREAD_OPTIONS = {"-threads", "-filter_threads"};
+constexpr std::array ENCODER_OPTIONS = {"-c:v", "-codec:v", "-vcodec"};
+// x264 and x265 measure their own output's SSIM against the frames they are given, and print its
+// luma value at the end ("SSIM Mean Y:"), at ffmpeg's "info" level and x265's own.
+constexpr std::string_view X265_OWN_SSIM = "ssim=1:log-level=info";
 
 template <size_t N> bool IsOneOf(const std::string& text, const std::array<const char*, N>& set) {
     return std::find(set.begin(), set.end(), std::string_view(text)) != set.end();
@@ -39,8 +43,27 @@ bool IsOption(const std::string& text) {
            !(std::isdigit(static_cast<unsigned char>(text[1])) || text[1] == '.');
 }
 
-std::vector<std::string> Quiet() {
-    return {QUIET.begin(), QUIET.end()};
+// The number at or after spaces from position at; false, and dValue kept, where none is.
+bool ReadNumber(const std::string& line, size_t at, double& dValue) {
+    at = line.find_first_not_of(' ', at);
+    if (at == std::string::npos) {
+        return false;
+    }
+    const char* p = line.data() + at;
+    double dRead = 0.0;
+    const auto [end, ec] =
+        std::from_chars(p, line.data() + line.size(), dRead, std::chars_format::fixed);
+    if (ec != std::errc() || end == p) {
+        return false;
+    }
+    dValue = dRead;
+    return true;
+}
+
+std::vector<std::string> Quiet(const char* level) {
+    std::vector<std::string> args(QUIET.begin(), QUIET.end());
+    args.emplace_back(level);
+    return args;
 }
 
 } // namespace
@@ -68,13 +91,16 @@ CSampleCommands::CSampleCommands(const std::vector<std::string>& arguments) {
             option.m_bHasValue = true;
         }
         m_bFixedRate = m_bFixedRate || option.m_strName == "-r";
+        if (IsOneOf(option.m_strName, ENCODER_OPTIONS)) {
+            m_strEncoder = option.m_strValue;
+        }
         m_outputOptions.push_back(option);
     }
 }
 
 std::vector<std::string> CSampleCommands::Reference(const CSampleWindow& window,
                                                     const std::string& path) const {
-    std::vector<std::string> args = ReadWindow(window);
+    std::vector<std::string> args = ReadWindow(window, "error");
     std::string pixelFormat;
     for (const auto& option : m_outputOptions) {
         if (IsOneOf(option.m_strName, PICTURE_OPTIONS) ||
@@ -95,17 +121,31 @@ std::vector<std::string> CSampleCommands::Reference(const CSampleWindow& window,
     return args;
 }
 
+bool CSampleCommands::EncoderMeasures() const {
+    return m_strEncoder == "libx264" || m_strEncoder == "libx265";
+}
+
 std::vector<std::string> CSampleCommands::Encode(const CSampleWindow& window, int nCrf,
                                                  const std::string& path) const {
-    std::vector<std::string> args = ReadWindow(window);
+    std::vector<std::string> args = ReadWindow(window, EncoderMeasures() ? "info" : "error");
+    bool bX265Parameters = false;
     for (const auto& option : m_outputOptions) {
         if (IsOneOf(option.m_strName, LEFT_OUT_OPTIONS)) {
             continue;
         }
         args.push_back(option.m_strName);
-        if (option.m_bHasValue) {
+        if (option.m_strName == "-x265-params" && m_strEncoder == "libx265") {
+            // The later of a repeated parameter counts, so the run's own log level gives way.
+            args.push_back(option.m_strValue + ":" + std::string(X265_OWN_SSIM));
+            bX265Parameters = true;
+        } else if (option.m_bHasValue) {
             args.push_back(option.m_strName == "-crf" ? std::to_string(nCrf) : option.m_strValue);
         }
+    }
+    if (m_strEncoder == "libx264") {
+        args.insert(args.end(), {"-ssim", "1"});
+    } else if (m_strEncoder == "libx265" && !bX265Parameters) {
+        args.insert(args.end(), {"-x265-params", std::string(X265_OWN_SSIM)});
     }
     AddFrameMode(args);
     args.push_back("file:" + path);
@@ -130,24 +170,17 @@ std::vector<std::string> CSampleCommands::Measure(const std::string& sample,
 }
 
 bool CSampleCommands::ParseSsim(const std::string& line, double& dSsim) {
-    constexpr std::string_view KEY = " All:";
-    const size_t at = line.find(KEY);
-    if (line.find("SSIM Y:") == std::string::npos || at == std::string::npos) {
-        return false;
+    for (const std::string_view key : {"SSIM Mean Y:", "SSIM Y:"}) {
+        if (const size_t at = line.find(key); at != std::string::npos) {
+            return ReadNumber(line, at + key.size(), dSsim);
+        }
     }
-    const char* p = line.data() + at + KEY.size();
-    double dValue = 0.0;
-    const auto [end, ec] =
-        std::from_chars(p, line.data() + line.size(), dValue, std::chars_format::fixed);
-    if (ec != std::errc() || end == p) {
-        return false;
-    }
-    dSsim = dValue;
-    return true;
+    return false;
 }
 
-std::vector<std::string> CSampleCommands::ReadWindow(const CSampleWindow& window) const {
-    std::vector<std::string> args = Quiet();
+std::vector<std::string> CSampleCommands::ReadWindow(const CSampleWindow& window,
+                                                     const char* level) const {
+    std::vector<std::string> args = Quiet(level);
     for (const auto& piece : m_inputPart) {
         if (piece == "-i") {
             args.insert(args.end(), {"-ss", CStringUtil::FormatFixed(window.m_dStart, 3), "-t",

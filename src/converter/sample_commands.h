@@ -1,7 +1,8 @@
 // The ffmpeg command lines of automatic quality, made from the main run's translated arguments:
-// a lossless reference of a sample window (the picture exactly as the encoder gets it), the
-// window encoded with the run's own options at a probed crf, and the SSIM of such a sample
-// against the reference. Pure; CQualitySampler runs them, those of one window side by side.
+// the window encoded with the run's own options at a probed crf; and, for an encoder that does
+// not measure its own SSIM, a lossless reference of the window (the picture exactly as the
+// encoder gets it) and the SSIM of a sample against it. Pure; CQualitySampler runs them, those of
+// one window side by side.
 #pragma once
 
 #include "converter/quality_plan.h"
@@ -17,14 +18,19 @@ public:
     // The window of the input(s) with the main run's video filters, frame rate and pixel
     // format, written losslessly (FFV1 in NUT) to path, without sound.
     std::vector<std::string> Reference(const CSampleWindow& window, const std::string& path) const;
+    // Whether the run's encoder measures its sample's SSIM itself (x264, x265): then the
+    // sample's encode prints it, and no reference or measure is needed.
+    bool EncoderMeasures() const;
     // The same window with every video and container option of the run, its -crf set to nCrf,
-    // to path. It gets the very frames of the reference.
+    // to path, and the encoder's own SSIM switched on where it has one. It gets the very frames
+    // of the reference.
     std::vector<std::string> Encode(const CSampleWindow& window, int nCrf,
                                     const std::string& path) const;
-    // Compares sample with reference frame by frame; ffmpeg ends with one "SSIM ... All:" line.
+    // Compares sample with reference frame by frame; ffmpeg ends with one "SSIM Y:... All:" line.
     static std::vector<std::string> Measure(const std::string& sample,
                                             const std::string& reference);
-    // The "All" value of the ssim filter's summary line; false for any other line.
+    // The luma SSIM of a summary line: x264's and x265's "SSIM Mean Y:", the ssim filter's
+    // "SSIM Y:"; false for any other line.
     static bool ParseSsim(const std::string& line, double& dSsim);
 
 private:
@@ -36,8 +42,10 @@ private:
 
     std::vector<std::string> m_inputPart; // from the first input option to the last input
     std::vector<COption> m_outputOptions; // between the last input and the output
+    std::string m_strEncoder;             // the run's video encoder (-c:v)
     bool m_bFixedRate = false;            // the run sets its frame rate (-r)
 
-    std::vector<std::string> ReadWindow(const CSampleWindow& window) const;
+    // The window of the input(s), ffmpeg saying what happens at level ("error", "info").
+    std::vector<std::string> ReadWindow(const CSampleWindow& window, const char* level) const;
     void AddFrameMode(std::vector<std::string>& args) const;
 };

@@ -123,8 +123,8 @@ TEST_F(QualitySamplerTest, AutoQualityWithoutACrfIsRefused) {
     }
 }
 
-// A stop while the samples are made ends every ffmpeg of the sampling at once (the reference and
-// the three encodes run side by side) and leaves neither output nor samples.
+// A stop while the samples are made ends every ffmpeg of the sampling at once (the three encodes
+// run side by side) and leaves neither output nor samples.
 TEST_F(QualitySamplerTest, AStopDuringSamplingLeavesNothing) {
     const std::string source = m_tmp.File("long.mkv");
     ASSERT_TRUE(testsupport::MakeVideoOnly(source, 20.0, "320x240"));
@@ -139,7 +139,7 @@ TEST_F(QualitySamplerTest, AStopDuringSamplingLeavesNothing) {
         std::vector<pid_t> sampling;
         ASSERT_TRUE(testsupport::WaitUntil([&] {
             sampling = testsupport::ChildrenOf(child.Pid());
-            return sampling.size() == 4;
+            return sampling.size() == 3;
         }));
         kill(child.Pid(), nSignal);
         EXPECT_EQ(child.Wait(), 128 + nSignal) << child.Output();

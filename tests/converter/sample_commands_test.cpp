@@ -49,16 +49,48 @@ TEST(SampleCommandsTest, TheReferenceIsThePictureAsTheEncoderGetsIt) {
 }
 
 // A sample keeps every video and container option of the run, only the crf changes, and takes
-// the reference's frames.
+// the reference's frames; x264 measures its own SSIM, which it prints at the "info" level.
 TEST(SampleCommandsTest, ASampleKeepsTheRunsOptionsWithAnotherCrf) {
     const CSampleCommands commands(MainRun());
+    EXPECT_TRUE(commands.EncoderMeasures());
     EXPECT_EQ(Join(commands.Encode({12.5, 2.0}, 34, "/s/sample-0-crf34.mp4")),
-              "ffmpeg -hide_banner -nostats -loglevel error -protocol_whitelist file -pattern_type "
+              "ffmpeg -hide_banner -nostats -loglevel info -protocol_whitelist file -pattern_type "
               "none -ss 12.500 -t 2.000 -i file:in.mkv -crf 34 -preset veryfast "
               "-pix_fmt yuv420p "
               "-movflags +faststart -c:v libx264 -r 25 -threads 2 -filter_threads 2 -f mp4 -vf "
-              "scale=320:180,pad=320:240:0:30:0x000000 -an -sn -dn -fps_mode cfr "
+              "scale=320:180,pad=320:240:0:30:0x000000 -ssim 1 -an -sn -dn -fps_mode cfr "
               "file:/s/sample-0-crf34.mp4");
+}
+
+// x265 is told in its own parameters, after the run's, so its log level gives way; libvpx
+// measures nothing itself, and its samples are measured against a reference.
+TEST(SampleCommandsTest, EachEncoderMeasuresItsOwnSsimWhereItCan) {
+    const struct {
+        const char* run;
+        const char* encode;
+        bool bMeasures;
+    } cases[] = {
+        {"-i in.mkv -crf 22 -x265-params log-level=error -vcodec libx265 out.mp4",
+         "-loglevel info -protocol_whitelist file -ss 1.000 -t 2.000 -i file:in.mkv -crf 30 "
+         "-x265-params log-level=error:ssim=1:log-level=info -c:v libx265 -an",
+         true},
+        {"-i in.mkv -crf 22 -vcodec libx265 out.mp4",
+         "-loglevel info -protocol_whitelist file -ss 1.000 -t 2.000 -i file:in.mkv -crf 30 "
+         "-c:v libx265 -x265-params ssim=1:log-level=info -an",
+         true},
+        {"-i in.mkv -crf 32 -b:v 0 -vcodec libvpx-vp9 out.webm",
+         "-loglevel error -protocol_whitelist file -ss 1.000 -t 2.000 -i file:in.mkv -crf 30 "
+         "-b:v 0 -c:v libvpx-vp9 -an",
+         false},
+    };
+    for (const auto& c : cases) {
+        COptionTranslator translator;
+        ASSERT_EQ(translator.Translate(Words(c.run), "1"), COptionTranslator::TRANSLATE_OK);
+        const CSampleCommands commands(translator.GetArguments());
+        EXPECT_EQ(commands.EncoderMeasures(), c.bMeasures) << c.run;
+        const std::string encode = Join(commands.Encode({1.0, 2.0}, 30, "/s.mp4"));
+        EXPECT_NE(encode.find(c.encode), std::string::npos) << encode;
+    }
 }
 
 // Without a frame rate of its own the run passes the frames on as they come; options that read
@@ -68,12 +100,13 @@ TEST(SampleCommandsTest, FramesPassAsTheyComeWithoutAFrameRate) {
     ASSERT_EQ(translator.Translate(Words("-re -i in.mkv -crf 28 -vcodec libx264 out.mp4"), "1"),
               COptionTranslator::TRANSLATE_OK);
     const CSampleCommands commands(translator.GetArguments());
-    const std::string head = "ffmpeg -hide_banner -nostats -loglevel error -re -protocol_whitelist "
-                             "file -ss 0.000 -t 1.000 -i file:in.mkv ";
+    const std::string input = "-re -protocol_whitelist file -ss 0.000 -t 1.000 -i file:in.mkv ";
     EXPECT_EQ(Join(commands.Reference({0.0, 1.0}, "/r.nut")),
-              head + "-an -sn -dn -fps_mode passthrough -c:v ffv1 -level 3 -f nut file:/r.nut");
+              "ffmpeg -hide_banner -nostats -loglevel error " + input +
+                  "-an -sn -dn -fps_mode passthrough -c:v ffv1 -level 3 -f nut file:/r.nut");
     EXPECT_EQ(Join(commands.Encode({0.0, 1.0}, 22, "/s.mp4")),
-              head + "-crf 22 -c:v libx264 -an -sn -dn -fps_mode passthrough file:/s.mp4");
+              "ffmpeg -hide_banner -nostats -loglevel info " + input +
+                  "-crf 22 -c:v libx264 -ssim 1 -an -sn -dn -fps_mode passthrough file:/s.mp4");
 }
 
 TEST(SampleCommandsTest, TheMeasurePairsFramesByNumber) {
@@ -83,7 +116,7 @@ TEST(SampleCommandsTest, TheMeasurePairsFramesByNumber) {
               "null -");
 }
 
-TEST(SampleCommandsTest, ReadsTheAllValueOfTheSsimSummaryInEveryLocale) {
+TEST(SampleCommandsTest, ReadsTheLumaSsimOfEachSummaryInEveryLocale) {
     testsupport::ScopedCommaLocale comma;
     const struct {
         const char* line;
@@ -92,13 +125,22 @@ TEST(SampleCommandsTest, ReadsTheAllValueOfTheSsimSummaryInEveryLocale) {
     } cases[] = {
         {"[Parsed_ssim_4 @ 0x5612bbe94980] SSIM Y:0.983603 (17.852268) U:0.989313 (19.711301) "
          "V:0.994411 (22.526311) All:0.986356 (18.650471)",
-         true, 0.986356},
+         true, 0.983603},
         {"[Parsed_ssim_2 @ 0x1] SSIM Y:1.000000 (inf) U:1.000000 (inf) V:1.000000 (inf) "
          "All:1.000000 (inf)",
          true, 1.0},
+        {"[libx264 @ 0x562609494680] SSIM Mean Y:0.9884100 (19.359db)", true, 0.98841},
+        {"encoded 10 frames in 0.05s (210.60 fps), 218.24 kb/s, Avg QP:30.40, SSIM Mean Y: "
+         "0.9691420 (15.106 dB)",
+         true, 0.969142},
+        {"x265 [info]: frame I:      1, Avg QP:27.55  kb/s: 491.52    SSIM Mean: 0.978953 "
+         "(16.768dB)",
+         false, 0.0},
+        {"[libx264 @ 0x1] --ssim used with psy on: results will be invalid!", false, 0.0},
         {"[Parsed_psnr_3 @ 0x1] PSNR y:40.1 u:42.0 v:43.0 average:41.0 min:38.0 max:44.0", false,
          0.0},
-        {"[Parsed_ssim_4 @ 0x1] SSIM Y:0.98 All:", false, 0.0},
+        {"[Parsed_ssim_4 @ 0x1] SSIM Y:", false, 0.0},
+        {"[Parsed_ssim_4 @ 0x1] SSIM Y: (inf)", false, 0.0},
         {"frame=   60 fps=0.0 q=-0.0 Lsize=N/A time=00:00:02.00 bitrate=N/A speed=4.1x", false,
          0.0},
     };
@@ -124,9 +166,9 @@ TEST(SampleCommandsTest, ASampleOfAPartSeeksOnlyToItsWindow) {
               COptionTranslator::TRANSLATE_OK);
     const CSampleCommands commands(translator.GetArguments());
     EXPECT_EQ(Join(commands.Encode({650.0, 2.0}, 30, "/s/sample.mp4")),
-              "ffmpeg -hide_banner -nostats -loglevel error -protocol_whitelist file -ss 650.000 "
-              "-t 2.000 -i file:in.mkv -crf 30 -c:v libx264 -an -sn -dn -fps_mode passthrough "
-              "file:/s/sample.mp4");
+              "ffmpeg -hide_banner -nostats -loglevel info -protocol_whitelist file -ss 650.000 "
+              "-t 2.000 -i file:in.mkv -crf 30 -c:v libx264 -ssim 1 -an -sn -dn -fps_mode "
+              "passthrough file:/s/sample.mp4");
 }
 
 } // namespace
