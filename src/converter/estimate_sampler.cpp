@@ -1,5 +1,6 @@
 #include "converter/estimate_sampler.h"
 
+#include "converter/encode_pace.h"
 #include "converter/fit_commands.h"
 #include "converter/quality_sampler.h"
 #include "converter/sample_packets.h"
@@ -8,17 +9,15 @@
 #include "platform/string_util.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <numeric>
 
 namespace {
 
-// The share of the first window encoded once more on its own: the difference between the two
-// is what a second of the part costs, free of what an ffmpeg costs to start, fill its encoder's
-// pipeline and flush it, which the real run pays once and each sample once more.
-constexpr double SHORT_SHARE = 0.5;
+// How often the timed window's ffmpeg writes its status line, in seconds: often enough for a
+// few lines in a window of a second or two at its steady pace.
+constexpr const char* STATS_PERIOD = "0.05";
 
 // The share of a sample's first key frame's excess over its other frames that is taken out
 // where the run's key frames are further apart. The frames after a fresh key frame cost less
@@ -122,7 +121,9 @@ int CEstimateSampler::SampleSizes(const std::string& program,
     }
     // At once: the machine is busy through every ffmpeg's start and flush, and the source is
     // read into the cache for the timed runs.
-    if (const int nResult = RunQuietly(program, commands, supervisor); nResult != ESTIMATE_OK) {
+    CSampleRun run;
+    if (const int nResult = RunQuietly(program, commands, supervisor, run);
+        nResult != ESTIMATE_OK) {
         return nResult;
     }
     m_windows.clear();
@@ -154,26 +155,30 @@ int CEstimateSampler::SampleTime(const std::string& program,
                                  const std::string& extension, const CSampleWindow& window,
                                  CFfmpegSupervisor& supervisor) {
     const std::string path = m_folder.File("estimate" + extension);
-    const CSampleWindow shortWindow = {window.m_dStart, window.m_dLength * SHORT_SHARE};
-    double dLong = 0.0;
-    double dShort = 0.0;
-    for (const auto& [sample, pSeconds] :
-         {std::pair{window, &dLong}, std::pair{shortWindow, &dShort}}) {
-        const auto started = std::chrono::steady_clock::now();
-        if (const int nResult =
-                RunQuietly(program, {SampleCommand(arguments, sample, path)}, supervisor);
-            nResult != ESTIMATE_OK) {
-            return nResult;
-        }
-        *pSeconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        std::error_code ec;
-        std::filesystem::remove(path, ec);
+    std::vector<std::string> command = SampleCommand(arguments, window, path);
+    command.insert(command.begin() + 1, {"-stats", "-stats_period", STATS_PERIOD});
+    CSampleRun run;
+    if (const int nResult = RunQuietly(program, {command}, supervisor, run);
+        nResult != ESTIMATE_OK) {
+        return nResult;
     }
-    const double dBeyond = window.m_dLength - shortWindow.m_dLength;
-    m_dTimeRate =
-        dBeyond > 0.0 ? std::max(0.0, dLong - dShort) / dBeyond : dLong / window.m_dLength;
-    m_dStartup = std::max(0.0, dShort - m_dTimeRate * shortWindow.m_dLength);
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+    CEncodePace pace;
+    for (size_t i = 0; i < run.m_lines.front().size(); ++i) {
+        pace.AddLine(run.m_lineSeconds.front()[i], run.m_lines.front()[i]);
+    }
+    // The window's own run, start-up and flush with it, and the rest of the part at the steady
+    // pace; where no steady pace showed, the window's run as it came.
+    const double dSecondsPerFrame = pace.SecondsPerFrame();
+    const auto llFrames = pace.GetFrames();
+    if (dSecondsPerFrame > 0.0 && llFrames > 0) {
+        m_dTimeRate = dSecondsPerFrame * static_cast<double>(llFrames) / window.m_dLength;
+        m_dStartup = std::max(0.0, run.m_dSeconds - m_dTimeRate * window.m_dLength);
+    } else {
+        m_dTimeRate = run.m_dSeconds / window.m_dLength;
+        m_dStartup = 0.0;
+    }
     return ESTIMATE_OK;
 }
 
@@ -228,8 +233,8 @@ void CEstimateSampler::Predict(const CSizeRequest& request, double dLength) {
 
 int CEstimateSampler::RunQuietly(const std::string& program,
                                  const std::vector<std::vector<std::string>>& commands,
-                                 CFfmpegSupervisor& supervisor) {
-    const CSampleRun run = CSampleRun::Run(supervisor, program, commands);
+                                 CFfmpegSupervisor& supervisor, CSampleRun& run) {
+    run = CSampleRun::Run(supervisor, program, commands);
     switch (run.m_nEnd) {
     case CSampleRun::RUN_STOPPED:
         return ESTIMATE_STOPPED;

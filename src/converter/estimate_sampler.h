@@ -1,16 +1,17 @@
 // The size and time estimate: encodes a few short windows of the source with the run's very
 // command line (only the part read and the file written differ), all at once, and scales their
-// sizes to the part's length with the container's overhead; then times the first window and its
-// first half alone, one after the other, for what a second of the part costs beyond starting an
-// ffmpeg, scaled by how much processor time the windows took against the timed one's. Every ffmpeg
-// runs through the run's supervisor, so a stop ends it at once; the samples live in a private
-// folder that goes with the sampler. Used by convert's main for -estimate_only and before a run
-// under a size limit.
+// sizes to the part's length with the container's overhead; then times the first window,
+// lengthened, alone: its run, and the rest of the part at the pace its encoder showed once
+// steady (CEncodePace), scaled by how much processor time the windows took against the timed
+// one's. Every ffmpeg runs through the run's supervisor, so a stop ends it at once; the samples
+// live in a private folder that goes with the sampler. Used by convert's main for -estimate_only
+// and before a run under a size limit.
 #pragma once
 
 #include "converter/ffmpeg_supervisor.h"
 #include "converter/quality_plan.h"
 #include "converter/sample_folder.h"
+#include "converter/sample_run.h"
 #include "protocol/run_reason.h"
 #include "protocol/size_budget.h"
 #include "protocol/size_estimate.h"
@@ -69,22 +70,22 @@ private:
     int SampleSizes(const std::string& program, const std::vector<std::string>& arguments,
                     const std::string& extension, const std::vector<CSampleWindow>& windows,
                     CFfmpegSupervisor& supervisor);
-    // Times window and its first half alone into m_dTimeRate and m_dStartup.
+    // Times window alone into m_dTimeRate and m_dStartup, by the status lines of its ffmpeg.
     int SampleTime(const std::string& program, const std::vector<std::string>& arguments,
                    const std::string& extension, const CSampleWindow& window,
                    CFfmpegSupervisor& supervisor);
     // The estimate for dLength seconds from what the samples found.
     void Predict(const CSizeRequest& request, double dLength);
-    // Runs the ffmpeg of commands at once, quietly.
+    // Runs the ffmpeg of commands at once, quietly, into run.
     int RunQuietly(const std::string& program,
                    const std::vector<std::vector<std::string>>& commands,
-                   CFfmpegSupervisor& supervisor);
+                   CFfmpegSupervisor& supervisor, CSampleRun& run);
     int Fail(const std::string& message);
 
     CSampleFolder m_folder;
     std::vector<CWindowSample> m_windows;
-    double m_dTimeRate = 0.0; // wall seconds per second of the timed window beyond its half
-    double m_dStartup = 0.0;  // what the timed runs cost beyond their media
+    double m_dTimeRate = 0.0; // wall seconds a second of the part at the timed window's pace
+    double m_dStartup = 0.0;  // what the timed run cost beyond its media at that pace
     CSizeEstimate m_estimate;
     CRunReason m_error;
 };

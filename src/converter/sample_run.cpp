@@ -2,6 +2,8 @@
 
 #include "converter/ffmpeg_report.h"
 
+#include <chrono>
+
 #include <sys/wait.h>
 
 CSampleRun CSampleRun::Run(CFfmpegSupervisor& supervisor, const std::string& program,
@@ -12,13 +14,21 @@ CSampleRun CSampleRun::Run(CFfmpegSupervisor& supervisor, const std::string& pro
         return run;
     }
     run.m_lines.assign(argumentSets.size(), {});
-    const auto keep = [&run](size_t nChild, const std::string& line) -> std::optional<std::string> {
+    run.m_lineSeconds.assign(argumentSets.size(), {});
+    const auto started = std::chrono::steady_clock::now();
+    const auto since = [&started] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    };
+    const auto keep = [&run, &since](size_t nChild,
+                                     const std::string& line) -> std::optional<std::string> {
         if (!line.empty() && nChild < run.m_lines.size()) {
             run.m_lines[nChild].push_back(line);
+            run.m_lineSeconds[nChild].push_back(since());
         }
         return std::nullopt;
     };
     const std::vector<int> statuses = supervisor.RunTogether(program, argumentSets, keep);
+    run.m_dSeconds = since();
     if (supervisor.GetStopSignal() != 0) {
         run.m_nEnd = RUN_STOPPED;
         return run;

@@ -14,8 +14,10 @@ struct CSampleRun {
     static constexpr int RUN_FAILED = 3;      // m_strFailure says why
 
     int m_nEnd = RUN_OK;
-    std::string m_strFailure;                      // the failed ffmpeg's last line
-    std::vector<std::vector<std::string>> m_lines; // each ffmpeg's lines, in the order started
+    std::string m_strFailure;                       // the failed ffmpeg's last line
+    std::vector<std::vector<std::string>> m_lines;  // each ffmpeg's lines, in the order started
+    std::vector<std::vector<double>> m_lineSeconds; // when each of those came, after the start
+    double m_dSeconds = 0.0;                        // from the start to the last one's end
 
     static CSampleRun Run(CFfmpegSupervisor& supervisor, const std::string& program,
                           const std::vector<std::vector<std::string>>& argumentSets);

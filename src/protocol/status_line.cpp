@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 #include <optional>
+#include <string_view>
 
 namespace {
 
@@ -43,6 +44,26 @@ std::optional<double> ParseMediaTime(const std::string& text) {
     return sign * *seconds;
 }
 
+// The whole number after key and any spaces.
+bool ReadCount(const std::string& lowered, std::string_view key, long long& llValue) {
+    size_t at = lowered.find(key);
+    if (at == std::string::npos) {
+        return false;
+    }
+    at = lowered.find_first_not_of(' ', at + key.size());
+    if (at == std::string::npos) {
+        return false;
+    }
+    const char* const begin = lowered.data() + at;
+    long long llRead = 0;
+    const auto [next, error] = std::from_chars(begin, lowered.data() + lowered.size(), llRead);
+    if (error != std::errc() || next == begin) {
+        return false;
+    }
+    llValue = llRead;
+    return true;
+}
+
 } // namespace
 
 bool CStatusLine::IsStatusLine(const std::string& lowered) {
@@ -67,4 +88,12 @@ bool CStatusLine::ReadTime(const std::string& lowered, double& dSeconds) {
     }
     dSeconds = *seconds;
     return true;
+}
+
+bool CStatusLine::ReadFrames(const std::string& lowered, long long& llFrames) {
+    return lowered.starts_with("frame=") && ReadCount(lowered, "frame=", llFrames);
+}
+
+bool CStatusLine::ReadKilobytes(const std::string& lowered, long long& llKilobytes) {
+    return IsStatusLine(lowered) && ReadCount(lowered, "size=", llKilobytes);
 }

@@ -13,4 +13,9 @@ public:
     // first "bitrate=", in plain seconds (10.00) or clock form (00:01:30.25). False, with
     // dSeconds untouched, when the line gives none ("time=n/a").
     static bool ReadTime(const std::string& lowered, double& dSeconds);
+    // The frames given to the encoder so far ("frame=  250") and the output's size in kB so far
+    // ("size=  1024kb", the last line's "lsize="); false, the value untouched, when the line
+    // gives none ("size=n/a").
+    static bool ReadFrames(const std::string& lowered, long long& llFrames);
+    static bool ReadKilobytes(const std::string& lowered, long long& llKilobytes);
 };
