@@ -19,12 +19,6 @@ namespace {
 // few lines in a window of a second or two at its steady pace.
 constexpr const char* STATS_PERIOD = "0.05";
 
-// The share of a sample's first key frame's excess over its other frames that is taken out
-// where the run's key frames are further apart. The frames after a fresh key frame cost less
-// than the run's do, so taking all of it out falls short (the street camera 18 % under x264, 14 %
-// under libvpx) and keeping it all overshoots a still picture (a dark scene with fixed noise
-// 224 %); half is between on both (bench/estimate_accuracy.sh).
-constexpr double KEYFRAME_EXCESS_SHARE = 0.5;
 double Mean(const std::vector<double>& values) {
     return std::accumulate(values.begin(), values.end(), 0.0) / static_cast<double>(values.size());
 }
@@ -95,7 +89,8 @@ int CEstimateSampler::Estimate(const std::string& program,
         return ESTIMATE_STOPPED;
     }
     const double dLength = dPart > 0.0 ? dPart : windows.front().m_dLength;
-    if (const int nResult = SampleSizes(program, arguments, extension, windows, supervisor);
+    if (const int nResult =
+            SampleSizes(program, arguments, extension, windows, dLength, supervisor);
         nResult != ESTIMATE_OK) {
         return nResult;
     }
@@ -111,7 +106,7 @@ int CEstimateSampler::Estimate(const std::string& program,
 int CEstimateSampler::SampleSizes(const std::string& program,
                                   const std::vector<std::string>& arguments,
                                   const std::string& extension,
-                                  const std::vector<CSampleWindow>& windows,
+                                  const std::vector<CSampleWindow>& windows, double dLength,
                                   CFfmpegSupervisor& supervisor) {
     std::vector<std::vector<std::string>> commands;
     std::vector<std::string> paths;
@@ -129,23 +124,28 @@ int CEstimateSampler::SampleSizes(const std::string& program,
     m_windows.clear();
     const int nKeyframeDistance = CFitCommands(arguments).KeyframeDistance();
     for (size_t k = 0; k < windows.size(); ++k) {
-        std::error_code ec;
-        const auto llSize = static_cast<long long>(std::filesystem::file_size(paths[k], ec));
+        // A window that is the whole part stands for itself, every frame as it came.
+        const bool bWhole = windows[k].m_dLength >= dLength;
         CSamplePackets packets;
-        packets.Read(paths[k]);
+        packets.Read(paths[k], bWhole ? 0.0 : SETTLE_SECONDS,
+                     bWhole ? windows[k].m_dLength : windows[k].m_dLength - TAIL_SECONDS);
+        std::error_code ec;
         std::filesystem::remove(paths[k], ec);
-        // Each sample starts with a key frame, where the run has one every nKeyframeDistance
-        // frames: on a still, detailed picture that one frame can be most of a sample.
-        const double dExtraKeyframes =
-            nKeyframeDistance > 0
-                ? KEYFRAME_EXCESS_SHARE *
-                      std::max(0.0,
-                               1.0 - static_cast<double>(packets.GetFrames()) / nKeyframeDistance)
-                : 0.0;
-        m_windows.push_back({windows[k].m_dLength,
-                             static_cast<double>(llSize) -
-                                 dExtraKeyframes * std::max(0.0, packets.GetFirstFrameExcess()),
-                             supervisor.GetCpuSeconds()[k] / windows[k].m_dLength});
+        // The run has a key frame every nKeyframeDistance frames (an encoder whose distance is
+        // not known: one a window), each about as large as the sample's first; its other frames
+        // cost what the sample's do between settling and the tail.
+        const double dFrames = static_cast<double>(packets.GetFrames()) / windows[k].m_dLength;
+        const double dPartFrames = std::max(1.0, dFrames * dLength);
+        const double dDistance = nKeyframeDistance > 0
+                                     ? static_cast<double>(nKeyframeDistance)
+                                     : static_cast<double>(std::max(1LL, packets.GetFrames()));
+        const double dKeyframes = std::min(dPartFrames, std::ceil(dPartFrames / dDistance));
+        const double dVideo = dKeyframes * static_cast<double>(packets.GetFirstFrameBytes()) +
+                              (dPartFrames - dKeyframes) * packets.GetMeasuredFrameBytes();
+        const double dOther =
+            static_cast<double>(packets.GetOtherStreamBytes()) / windows[k].m_dLength * dLength;
+        m_windows.push_back(
+            {(dVideo + dOther) / dLength, supervisor.GetCpuSeconds()[k] / windows[k].m_dLength});
     }
     return ESTIMATE_OK;
 }
@@ -183,24 +183,16 @@ int CEstimateSampler::SampleTime(const std::string& program,
 }
 
 void CEstimateSampler::Predict(const CSizeRequest& request, double dLength) {
-    std::vector<double> byteRates; // payload bytes per second of each window
+    std::vector<double> byteRates; // payload bytes per second of the part, by each window
     std::vector<double> cpuRates;
-    double dPayload = 0.0;
-    double dSampled = 0.0;
     for (const auto& window : m_windows) {
-        CSizeRequest sampled = request;
-        sampled.m_dSeconds = window.m_dLength;
-        const double dBytes =
-            std::max(0.0, window.m_dBytes - static_cast<double>(CSizeBudget::Overhead(sampled)));
-        byteRates.push_back(dBytes / window.m_dLength);
+        byteRates.push_back(window.m_dByteRate);
         cpuRates.push_back(window.m_dCpuRate);
-        dPayload += dBytes;
-        dSampled += window.m_dLength;
     }
     CSizeRequest whole = request;
     whole.m_dSeconds = dLength;
     const double dOverhead = static_cast<double>(CSizeBudget::Overhead(whole));
-    const double dByteRate = dPayload / dSampled;
+    const double dByteRate = Mean(byteRates);
     const auto [lowBytes, highBytes] = std::minmax_element(byteRates.begin(), byteRates.end());
     const auto bytes = [&](double dRate) {
         return static_cast<long long>(std::llround(dOverhead + dRate * dLength));

@@ -25,7 +25,14 @@ public:
     static constexpr int ESTIMATE_FAILED = -1;  // GetError() says why
     static constexpr int ESTIMATE_STOPPED = -2; // the supervisor's stop signal came
 
-    static constexpr double WINDOW_SECONDS = 2.0;
+    // A window: a second for the encoder to settle after the sample's fresh key frame, two
+    // seconds whose frames stand for the run's, and a second more, since an encoder's last frames,
+    // which nothing after them refers to, cost less (x264's lookahead gives them a higher
+    // quantiser): on the street camera at 10 fps, without that second the estimate fell 14 %
+    // short, with it 0.4 %.
+    static constexpr double WINDOW_SECONDS = 4.0;
+    static constexpr double SETTLE_SECONDS = 1.0;
+    static constexpr double TAIL_SECONDS = 1.0;
     // The window timed for the conversion's time: a share of the part, as long as the first
     // window at least, at most TIMED_SECONDS. A longer one sees more of the encoder at its
     // steady pace (x264 holds its threads' and its lookahead's frames before any comes out).
@@ -61,15 +68,15 @@ public:
 
 private:
     struct CWindowSample {
-        double m_dLength = 0.0;
-        double m_dBytes = 0.0;   // the file it made, less a share of its first key frame's excess
-        double m_dCpuRate = 0.0; // processor seconds per second of the window
+        double m_dByteRate = 0.0; // the part's payload bytes a second, as this window has it
+        double m_dCpuRate = 0.0;  // processor seconds per second of the window
     };
 
-    // Encodes every window at once into m_windows.
+    // Encodes every window at once into m_windows, each one's bytes put together for dLength
+    // seconds of the part.
     int SampleSizes(const std::string& program, const std::vector<std::string>& arguments,
                     const std::string& extension, const std::vector<CSampleWindow>& windows,
-                    CFfmpegSupervisor& supervisor);
+                    double dLength, CFfmpegSupervisor& supervisor);
     // Times window alone into m_dTimeRate and m_dStartup, by the status lines of its ffmpeg.
     int SampleTime(const std::string& program, const std::vector<std::string>& arguments,
                    const std::string& extension, const CSampleWindow& window,

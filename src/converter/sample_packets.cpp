@@ -1,12 +1,13 @@
 #include "converter/sample_packets.h"
 
+#include <cmath>
+
 extern "C" {
 #include <libavformat/avformat.h>
 }
 
-bool CSamplePackets::Read(const std::string& path) {
-    m_nFrames = 0;
-    m_dFirstExcess = 0.0;
+bool CSamplePackets::Read(const std::string& path, double dFrom, double dTo) {
+    *this = CSamplePackets();
     AVFormatContext* context = nullptr;
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
@@ -17,21 +18,42 @@ bool CSamplePackets::Read(const std::string& path) {
         return false;
     }
     const int nStream = av_find_best_stream(context, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    long long llFirst = 0;
-    long long llOthers = 0;
+    int64_t llFrom = AV_NOPTS_VALUE;
+    int64_t llTo = AV_NOPTS_VALUE;
     AVPacket* packet = av_packet_alloc();
     while (nStream >= 0 && av_read_frame(context, packet) >= 0) {
-        if (packet->stream_index == nStream) {
-            (m_nFrames == 0 ? llFirst : llOthers) += packet->size;
-            ++m_nFrames;
+        if (packet->stream_index != nStream) {
+            m_llOtherBytes += packet->size;
+        } else if (m_llFrames++ == 0) {
+            m_llFirstFrameBytes = packet->size;
+            if (packet->pts != AV_NOPTS_VALUE) {
+                const AVRational timeBase = context->streams[nStream]->time_base;
+                llFrom = packet->pts +
+                         av_rescale_q(std::llround(dFrom * AV_TIME_BASE), AV_TIME_BASE_Q, timeBase);
+                llTo = packet->pts +
+                       av_rescale_q(std::llround(dTo * AV_TIME_BASE), AV_TIME_BASE_Q, timeBase);
+            }
+        } else {
+            m_llLaterBytes += packet->size;
+            if (llFrom != AV_NOPTS_VALUE && packet->pts != AV_NOPTS_VALUE &&
+                packet->pts >= llFrom && packet->pts < llTo) {
+                ++m_llMeasuredFrames;
+                m_llMeasuredBytes += packet->size;
+            }
         }
         av_packet_unref(packet);
     }
     av_packet_free(&packet);
     avformat_close_input(&context);
-    if (m_nFrames > 1) {
-        m_dFirstExcess = static_cast<double>(llFirst) -
-                         static_cast<double>(llOthers) / static_cast<double>(m_nFrames - 1);
+    return m_llFrames > 0;
+}
+
+double CSamplePackets::GetMeasuredFrameBytes() const {
+    if (m_llMeasuredFrames > 0) {
+        return static_cast<double>(m_llMeasuredBytes) / static_cast<double>(m_llMeasuredFrames);
     }
-    return m_nFrames > 0;
+    if (m_llFrames > 1) {
+        return static_cast<double>(m_llLaterBytes) / static_cast<double>(m_llFrames - 1);
+    }
+    return static_cast<double>(m_llFirstFrameBytes);
 }

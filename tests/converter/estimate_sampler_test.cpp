@@ -12,12 +12,12 @@ TEST(EstimateSamplerTest, WindowsSpreadOverThePart) {
         double dStart;
         std::vector<std::pair<double, double>> windows; // start, length
     } cases[] = {
-        {0.0, 5.0, {{5.0, 2.0}}}, // length unknown: one window from the start
+        {0.0, 5.0, {{5.0, 4.0}}}, // length unknown: one window from the start
         {3.0, 0.0, {{0.0, 3.0}}}, // short: the whole part, once
-        {4.0, 1.0, {{1.0, 4.0}}},
-        {20.0, 0.0, {{9.0, 2.0}}}, // under 30 s: one in the middle
-        {40.0, 10.0, {{19.0, 2.0}, {39.0, 2.0}}},
-        {180.0, 0.0, {{29.0, 2.0}, {89.0, 2.0}, {149.0, 2.0}}},
+        {8.0, 1.0, {{1.0, 8.0}}},
+        {20.0, 0.0, {{8.0, 4.0}}}, // under 30 s: one in the middle
+        {40.0, 10.0, {{18.0, 4.0}, {38.0, 4.0}}},
+        {180.0, 0.0, {{28.0, 4.0}, {88.0, 4.0}, {148.0, 4.0}}},
     };
     for (const auto& c : cases) {
         const auto windows = CEstimateSampler::PlanWindows(c.dPart, c.dStart);
@@ -36,12 +36,12 @@ TEST(EstimateSamplerTest, TheTimedWindowGrowsWithThePartUpToItsEnd) {
         CSampleWindow first;
         CSampleWindow timed;
     } cases[] = {
-        {0.0, 0.0, {0.0, 2.0}, {0.0, 2.0}},        // length unknown: the first window
-        {60.0, 0.0, {9.0, 2.0}, {9.0, 2.0}},       // a minute: no longer than the first
-        {200.0, 0.0, {32.0, 2.0}, {32.0, 6.0}},    // a share of the part
-        {3600.0, 0.0, {599.0, 2.0}, {599.0, 8.0}}, // at most eight seconds
+        {0.0, 0.0, {0.0, 4.0}, {0.0, 4.0}},        // length unknown: the first window
+        {60.0, 0.0, {8.0, 4.0}, {8.0, 4.0}},       // a minute: no longer than the first
+        {200.0, 0.0, {32.0, 4.0}, {32.0, 6.0}},    // a share of the part
+        {3600.0, 0.0, {598.0, 4.0}, {598.0, 8.0}}, // at most eight seconds
         {3.0, 1.0, {1.0, 3.0}, {1.0, 3.0}},        // a whole short part
-        {300.0, 10.0, {306.0, 2.0}, {306.0, 4.0}}, // not beyond the part's end
+        {300.0, 10.0, {306.0, 4.0}, {306.0, 4.0}}, // not beyond the part's end
     };
     for (const auto& c : cases) {
         const CSampleWindow timed = CEstimateSampler::TimedWindow(c.first, c.dPart, c.dStart);

@@ -8,18 +8,27 @@
 
 namespace {
 
-// A still, detailed picture: the key frame carries it all, every later frame next to nothing.
-TEST(SamplePacketsTest, CountsTheFramesAndTheFirstOnesExcess) {
+// A still, detailed picture for a second, then a moving one: the key frame carries the still
+// picture, the frames measured in the second second cost what motion costs; the sound is counted
+// apart.
+TEST(SamplePacketsTest, CountsTheKeyFrameTheSettledFramesAndTheOtherStreams) {
     testsupport::TempDir dir;
-    const std::string sample = dir.File("still.mp4");
+    const std::string sample = dir.File("sample.mp4");
     ASSERT_TRUE(testsupport::MakeMediaFixture(
-        {"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=2", "-vf",
-         "trim=end_frame=1,tpad=stop=49:stop_mode=clone", "-c:v", "libx264", "-g", "300"},
+        {"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=2", "-f", "lavfi", "-i",
+         "sine=frequency=440:duration=2", "-vf",
+         "select='lt(n,1)+gte(n,25)',setpts=N/25/TB,tpad=start=24:start_mode=clone", "-c:v",
+         "libx264", "-g", "300", "-c:a", "aac"},
         sample));
     CSamplePackets packets;
-    ASSERT_TRUE(packets.Read(sample));
+    ASSERT_TRUE(packets.Read(sample, 1.0, 2.0));
     EXPECT_EQ(packets.GetFrames(), 50);
-    EXPECT_GT(packets.GetFirstFrameExcess(), 2000.0);
+    EXPECT_GT(packets.GetFirstFrameBytes(), 5000);
+    EXPECT_GT(packets.GetOtherStreamBytes(), 1000);
+    // The measured frames move; the still ones before them cost next to nothing.
+    CSamplePackets unsettled;
+    ASSERT_TRUE(unsettled.Read(sample, 0.0, 2.0));
+    EXPECT_GT(packets.GetMeasuredFrameBytes(), 1.5 * unsettled.GetMeasuredFrameBytes());
 }
 
 TEST(SamplePacketsTest, AFileWithoutVideoHasNoFrames) {
@@ -30,7 +39,7 @@ TEST(SamplePacketsTest, AFileWithoutVideoHasNoFrames) {
     testsupport::WriteTextFile(dir.File("notes.mp4"), "not a video\n");
     for (const std::string& path : {tone, dir.File("notes.mp4"), dir.File("missing.mp4")}) {
         CSamplePackets packets;
-        EXPECT_FALSE(packets.Read(path)) << path;
+        EXPECT_FALSE(packets.Read(path, 1.0, 2.0)) << path;
         EXPECT_EQ(packets.GetFrames(), 0) << path;
     }
 }
