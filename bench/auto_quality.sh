@@ -2,10 +2,11 @@
 # Automatic quality against the profile's own: converts each source through `brimvale-cli
 # convert` with one profile as it stands and with --quality auto (in turn, which goes first
 # alternating), and prints a Markdown table: the crf auto chose, both sizes, both SSIM values (at
-# the size the output is shown at), both wall times and the share of the auto run's wall time
-# that sampling took (as convert reports it); then the worst source's SSIM of each, and the median
-# of the per-source size ratios auto/fixed. This is how the target SSIM of automatic quality was
-# set (src/converter/quality_plan.h).
+# the size the output is shown at; "All" and luma), both wall times and the share of the auto
+# run's wall time that sampling took (as convert reports it); then the worst source's SSIM of
+# each, the fixed profile's median luma, and the median of the per-source size ratios
+# auto/fixed. This is how the target SSIM of automatic quality (luma) was set
+# (src/converter/quality_plan.h).
 #   bench/auto_quality.sh [-p TITLE] [-t SECONDS] [SOURCE...]
 # Without sources, every source of the benchmark corpus (bench/media_bench.sh), SECONDS long
 # (default 30); the profile defaults to "MP4 H.264".
