@@ -46,8 +46,7 @@ CSampleWindow CEstimateSampler::TimedWindow(const CSampleWindow& first, double d
     if (dPartSeconds <= 0.0) {
         return first;
     }
-    const double dLength =
-        std::clamp(dPartSeconds * TIMED_SHARE, TIMED_MIN_SECONDS, TIMED_MAX_SECONDS);
+    const double dLength = std::clamp(dPartSeconds * TIMED_SHARE, first.m_dLength, TIMED_SECONDS);
     return {first.m_dStart, std::min(dLength, dStart + dPartSeconds - first.m_dStart)};
 }
 

@@ -33,12 +33,11 @@ public:
     static constexpr double WINDOW_SECONDS = 4.0;
     static constexpr double SETTLE_SECONDS = 1.0;
     static constexpr double TAIL_SECONDS = 1.0;
-    // The window timed for the conversion's time: a share of the part, from TIMED_MIN_SECONDS
-    // to TIMED_MAX_SECONDS. A longer one sees more of the encoder at its steady pace (x264 holds
-    // its threads' and its lookahead's frames before any comes out).
+    // The window timed for the conversion's time: a share of the part, as long as the first
+    // window at least, at most TIMED_SECONDS. A longer one sees more of the encoder at its
+    // steady pace (x264 holds its threads' and its lookahead's frames before any comes out).
     static constexpr double TIMED_SHARE = 0.03;
-    static constexpr double TIMED_MIN_SECONDS = 2.0;
-    static constexpr double TIMED_MAX_SECONDS = 8.0;
+    static constexpr double TIMED_SECONDS = 8.0;
     // The least share a window's bit rate is taken to miss the whole part's by, either way.
     static constexpr double SIZE_SPREAD = 0.10;
     static constexpr double TIME_SPREAD = 0.15;
@@ -47,8 +46,7 @@ public:
     // whole part when it is no longer than two windows), two under a minute, three beyond, each
     // in the middle of its share of the part; one from dStart when the length is unknown (0).
     static std::vector<CSampleWindow> PlanWindows(double dPartSeconds, double dStart);
-    // The window timed: from the first one's start, TIMED_SHARE of the part as far as the part
-    // allows.
+    // The window timed: the first one, lengthened as far as the part allows.
     static CSampleWindow TimedWindow(const CSampleWindow& first, double dPartSeconds,
                                      double dStart);
     // The run's arguments made to encode window to path: its own seek and length before the

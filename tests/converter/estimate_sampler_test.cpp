@@ -37,10 +37,10 @@ TEST(EstimateSamplerTest, TheTimedWindowGrowsWithThePartUpToItsEnd) {
         CSampleWindow timed;
     } cases[] = {
         {0.0, 0.0, {0.0, 4.0}, {0.0, 4.0}},        // length unknown: the first window
-        {60.0, 0.0, {8.0, 4.0}, {8.0, 2.0}},       // a minute: two seconds at least
+        {60.0, 0.0, {8.0, 4.0}, {8.0, 4.0}},       // a minute: no longer than the first
         {200.0, 0.0, {32.0, 4.0}, {32.0, 6.0}},    // a share of the part
         {3600.0, 0.0, {598.0, 4.0}, {598.0, 8.0}}, // at most eight seconds
-        {3.0, 1.0, {1.0, 3.0}, {1.0, 2.0}},        // a whole short part
+        {3.0, 1.0, {1.0, 3.0}, {1.0, 3.0}},        // a whole short part
         {300.0, 10.0, {306.0, 4.0}, {306.0, 4.0}}, // not beyond the part's end
     };
     for (const auto& c : cases) {
