@@ -58,7 +58,7 @@ std::string CCliHelp::ForCommand(const std::string& command) {
                "                             [--subtitles keep|none|burn[:N|LANG]]\n"
                "                             [--max-size SIZE] [--json] SOURCE\n"
                "Predicts the size of the output and the time the conversion takes, with their\n"
-               "ranges, by encoding a few short samples of SOURCE (up to three of 2 s, spread\n"
+               "ranges, by encoding a few short samples of SOURCE (up to three of 4 s, spread\n"
                "over the part converted) with the very command line convert would run; nothing\n"
                "is written. It prints \"about 42 MB (38-47 MB), about 1:10 (1:02-1:21) to\n"
                "convert\"; with --max-size a second line says whether the profile's normal\n"

@@ -56,7 +56,7 @@ constexpr auto OPTIONS = std::to_array<COptionEntry>({
      "overshoot; one still over it is not published. The passes' logs live in a private "
      "folder under $TMPDIR (else /tmp) that is removed whatever happens."},
     {"-estimate_only", false, true, "-estimate_only",
-     "write no output: encode a few short windows of the part converted (up to three of 2 s) "
+     "write no output: encode a few short windows of the part converted (up to three of 4 s) "
      "with these very options, and say the output's expected size and the conversion's "
      "expected time with their ranges (with -max_size, also whether the normal quality fits). "
      "Before a run under -max_size the same estimate decides whether the normal single-pass "
