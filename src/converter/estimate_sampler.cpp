@@ -16,7 +16,7 @@
 namespace {
 
 // How often the timed window's ffmpeg writes its status line, in seconds: often enough for a
-// few lines in a window of a second or two at its steady pace.
+// few lines in the second or so its encoder runs at its steady pace on a fast machine.
 constexpr const char* STATS_PERIOD = "0.05";
 
 double Mean(const std::vector<double>& values) {
