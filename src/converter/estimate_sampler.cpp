@@ -115,7 +115,7 @@ int CEstimateSampler::SampleSizes(const std::string& program,
         commands.push_back(SampleCommand(arguments, windows[k], paths.back()));
     }
     // At once: the machine is busy through every ffmpeg's start and flush, and the source is
-    // read into the cache for the timed runs.
+    // read into the cache for the timed run.
     CSampleRun run;
     if (const int nResult = RunQuietly(program, commands, supervisor, run);
         nResult != ESTIMATE_OK) {

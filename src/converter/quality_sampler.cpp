@@ -120,7 +120,9 @@ int CQualitySampler::SampleWindow(const CSampleCommands& commands, size_t nWindo
         samples.push_back(
             m_folder.File("sample-" + name + "-crf" + std::to_string(nCrf) + m_strExtension));
         encodes.push_back(commands.Encode(window, nCrf, samples.back()));
-        measures.push_back(CSampleCommands::Measure(samples.back(), reference));
+        if (bReference) {
+            measures.push_back(CSampleCommands::Measure(samples.back(), reference));
+        }
     }
     if (const int nResult = RunQuietly(encodes); nResult != SAMPLE_OK) {
         return nResult;
