@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The size and time estimate against the real conversion: the pictures people convert (camera
 # footage, a talking head, fast motion, a zoom, grain, a dark scene; 720p and 1080p, one to five
-# minutes) and one small long clip, through "MP4 H.264" and "WebM VP9 (Opus)", each estimated
-# with `brimvale-cli estimate --json` and then converted with `brimvale-cli convert`.
+# minutes) and one small long clip, through "MP4 H.264" and "WebM VP9 (Opus)", each converted
+# with `brimvale-cli convert` and then estimated with `brimvale-cli estimate --json`.
 # Prints one line per run (predicted and real size and time, their errors, the estimate's cost as
 # a share of the conversion's time), then the median and 90th percentile of the size and time
 # errors, and the median cost for sources over a minute. Run it on a quiet machine: the time
@@ -60,14 +60,17 @@ wait
 for profile in "MP4 H.264" "WebM VP9 (Opus)"; do
     for clip in "${clips[@]}"; do
         src="$SOURCES/estimate-$clip.mkv"
-        start=$(now)
-        json=$("$CLI" estimate --profile "$profile" --json "$src")
-        cost=$(echo "$(now) - $start" | bc)
+        # The conversion first: on the development machine (a virtual one) the first ffmpeg
+        # after half a minute of idleness took half as long again at the same processor time,
+        # and the estimate would pay that where the conversion that follows it does not.
         out="$DIR/out"
         rm -f "$out".*
         start=$(now)
         path=$("$CLI" convert --profile "$profile" "$src" "$out.$(echo "$profile" | sed 's/^WebM.*/webm/;s/^MP4.*/mp4/')" 2>/dev/null)
         real=$(echo "$(now) - $start" | bc)
+        start=$(now)
+        json=$("$CLI" estimate --profile "$profile" --json "$src")
+        cost=$(echo "$(now) - $start" | bc)
         bytes=$(stat -c %s "$path")
         length=$("$FFMPEG" -hide_banner -i "$src" 2>&1 | sed -n 's/.*Duration: \([0-9:.]*\).*/\1/p' |
             awk -F: '{print $1 * 3600 + $2 * 60 + $3}')

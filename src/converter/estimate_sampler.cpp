@@ -32,7 +32,8 @@ std::vector<CSampleWindow> CEstimateSampler::PlanWindows(double dPartSeconds, do
     if (dPartSeconds <= 2.0 * WINDOW_SECONDS) {
         return {{dStart, dPartSeconds}};
     }
-    const int nWindows = dPartSeconds < 30.0 ? 1 : dPartSeconds < 60.0 ? 2 : 3;
+    const int nWindows =
+        std::clamp(static_cast<int>(dPartSeconds * SAMPLED_SHARE / WINDOW_SECONDS), 1, MAX_WINDOWS);
     const double dShare = dPartSeconds / nWindows;
     std::vector<CSampleWindow> windows;
     for (int k = 0; k < nWindows; ++k) {
@@ -88,14 +89,21 @@ int CEstimateSampler::Estimate(const std::string& program,
     if (!CQualitySampler::AlignToKeyframes(supervisor, source, dPartStart, windows)) {
         return ESTIMATE_STOPPED;
     }
-    const double dLength = dPart > 0.0 ? dPart : windows.front().m_dLength;
-    if (const int nResult =
-            SampleSizes(program, arguments, extension, windows, dLength, supervisor);
-        nResult != ESTIMATE_OK) {
-        return nResult;
+    const CSampleWindow timed = TimedWindow(windows.front(), dPart, dPartStart);
+    const double dLength = dPart > 0.0 ? dPart : timed.m_dLength;
+    m_windows.clear();
+    // One window is sized and timed in one run. Several are sized all at once, so that their
+    // processor times compare, and the machine is busy through their ffmpeg's start and flush
+    // before the timed run.
+    if (windows.size() > 1) {
+        if (const int nResult =
+                SampleSizes(program, arguments, extension, windows, dLength, supervisor);
+            nResult != ESTIMATE_OK) {
+            return nResult;
+        }
     }
-    if (const int nResult = SampleTime(program, arguments, extension,
-                                       TimedWindow(windows.front(), dPart, dPartStart), supervisor);
+    if (const int nResult = SampleTime(program, arguments, extension, timed, dLength,
+                                       windows.size() == 1, supervisor);
         nResult != ESTIMATE_OK) {
         return nResult;
     }
@@ -103,57 +111,10 @@ int CEstimateSampler::Estimate(const std::string& program,
     return ESTIMATE_OK;
 }
 
-int CEstimateSampler::SampleSizes(const std::string& program,
-                                  const std::vector<std::string>& arguments,
-                                  const std::string& extension,
-                                  const std::vector<CSampleWindow>& windows, double dLength,
-                                  CFfmpegSupervisor& supervisor) {
-    std::vector<std::vector<std::string>> commands;
-    std::vector<std::string> paths;
-    for (size_t k = 0; k < windows.size(); ++k) {
-        paths.push_back(m_folder.File("estimate-" + std::to_string(k) + extension));
-        commands.push_back(SampleCommand(arguments, windows[k], paths.back()));
-    }
-    // At once: the machine is busy through every ffmpeg's start and flush, and the source is
-    // read into the cache for the timed run.
-    CSampleRun run;
-    if (const int nResult = RunQuietly(program, commands, supervisor, run);
-        nResult != ESTIMATE_OK) {
-        return nResult;
-    }
-    m_windows.clear();
-    const int nKeyframeDistance = CFitCommands(arguments).KeyframeDistance();
-    for (size_t k = 0; k < windows.size(); ++k) {
-        // A window that is the whole part stands for itself, every frame as it came.
-        const bool bWhole = windows[k].m_dLength >= dLength;
-        CSamplePackets packets;
-        packets.Read(paths[k], bWhole ? 0.0 : SETTLE_SECONDS,
-                     bWhole ? windows[k].m_dLength : windows[k].m_dLength - TAIL_SECONDS);
-        std::error_code ec;
-        std::filesystem::remove(paths[k], ec);
-        // The run has a key frame every nKeyframeDistance frames (an encoder whose distance is
-        // not known: one a window), each about as large as the sample's first; its other frames
-        // cost what the sample's do between settling and the tail.
-        const double dFrames = static_cast<double>(packets.GetFrames()) / windows[k].m_dLength;
-        const double dPartFrames = std::max(1.0, dFrames * dLength);
-        const double dDistance = nKeyframeDistance > 0
-                                     ? static_cast<double>(nKeyframeDistance)
-                                     : static_cast<double>(std::max(1LL, packets.GetFrames()));
-        const double dKeyframes = std::min(dPartFrames, std::ceil(dPartFrames / dDistance));
-        const double dVideo = dKeyframes * static_cast<double>(packets.GetFirstFrameBytes()) +
-                              (dPartFrames - dKeyframes) * packets.GetMeasuredFrameBytes();
-        const double dOther =
-            static_cast<double>(packets.GetOtherStreamBytes()) / windows[k].m_dLength * dLength;
-        m_windows.push_back(
-            {(dVideo + dOther) / dLength, supervisor.GetCpuSeconds()[k] / windows[k].m_dLength});
-    }
-    return ESTIMATE_OK;
-}
-
 int CEstimateSampler::SampleTime(const std::string& program,
                                  const std::vector<std::string>& arguments,
                                  const std::string& extension, const CSampleWindow& window,
-                                 CFfmpegSupervisor& supervisor) {
+                                 double dLength, bool bSized, CFfmpegSupervisor& supervisor) {
     const std::string path = m_folder.File("estimate" + extension);
     std::vector<std::string> command = SampleCommand(arguments, window, path);
     command.insert(command.begin() + 1, {"-stats", "-stats_period", STATS_PERIOD});
@@ -162,8 +123,13 @@ int CEstimateSampler::SampleTime(const std::string& program,
         nResult != ESTIMATE_OK) {
         return nResult;
     }
-    std::error_code ec;
-    std::filesystem::remove(path, ec);
+    if (bSized) {
+        m_windows.push_back(
+            Measure(path, window, dLength, supervisor.GetCpuSeconds().front(), arguments));
+    } else {
+        std::error_code ec;
+        std::filesystem::remove(path, ec);
+    }
     CEncodePace pace;
     for (size_t i = 0; i < run.m_lines.front().size(); ++i) {
         pace.AddLine(run.m_lineSeconds.front()[i], run.m_lines.front()[i]);
@@ -180,6 +146,56 @@ int CEstimateSampler::SampleTime(const std::string& program,
         m_dStartup = 0.0;
     }
     return ESTIMATE_OK;
+}
+
+int CEstimateSampler::SampleSizes(const std::string& program,
+                                  const std::vector<std::string>& arguments,
+                                  const std::string& extension,
+                                  const std::vector<CSampleWindow>& windows, double dLength,
+                                  CFfmpegSupervisor& supervisor) {
+    std::vector<std::vector<std::string>> commands;
+    std::vector<std::string> paths;
+    for (size_t k = 0; k < windows.size(); ++k) {
+        paths.push_back(m_folder.File("estimate-" + std::to_string(k) + extension));
+        commands.push_back(SampleCommand(arguments, windows[k], paths.back()));
+    }
+    CSampleRun run;
+    if (const int nResult = RunQuietly(program, commands, supervisor, run);
+        nResult != ESTIMATE_OK) {
+        return nResult;
+    }
+    for (size_t k = 0; k < windows.size(); ++k) {
+        m_windows.push_back(
+            Measure(paths[k], windows[k], dLength, supervisor.GetCpuSeconds()[k], arguments));
+    }
+    return ESTIMATE_OK;
+}
+
+CEstimateSampler::CWindowSample
+CEstimateSampler::Measure(const std::string& path, const CSampleWindow& window, double dLength,
+                          double dCpuSeconds, const std::vector<std::string>& arguments) {
+    // A window that is the whole part stands for itself, every frame as it came.
+    const bool bWhole = window.m_dLength >= dLength;
+    CSamplePackets packets;
+    packets.Read(path, bWhole ? 0.0 : SETTLE_SECONDS,
+                 bWhole ? window.m_dLength : window.m_dLength - TAIL_SECONDS);
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+    // The run has a key frame every nKeyframeDistance frames (an encoder whose distance is not
+    // known: one a window), each about as large as the sample's first; its other frames cost
+    // what the sample's do between settling and the tail.
+    const int nKeyframeDistance = CFitCommands(arguments).KeyframeDistance();
+    const double dFrames = static_cast<double>(packets.GetFrames()) / window.m_dLength;
+    const double dPartFrames = std::max(1.0, dFrames * dLength);
+    const double dDistance = nKeyframeDistance > 0
+                                 ? static_cast<double>(nKeyframeDistance)
+                                 : static_cast<double>(std::max(1LL, packets.GetFrames()));
+    const double dKeyframes = std::min(dPartFrames, std::ceil(dPartFrames / dDistance));
+    const double dVideo = dKeyframes * static_cast<double>(packets.GetFirstFrameBytes()) +
+                          (dPartFrames - dKeyframes) * packets.GetMeasuredFrameBytes();
+    const double dOther =
+        static_cast<double>(packets.GetOtherStreamBytes()) / window.m_dLength * dLength;
+    return {(dVideo + dOther) / dLength, dCpuSeconds / window.m_dLength};
 }
 
 void CEstimateSampler::Predict(const CSizeRequest& request, double dLength) {

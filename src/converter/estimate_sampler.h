@@ -1,11 +1,11 @@
 // The size and time estimate: encodes a few short windows of the source with the run's very
-// command line (only the part read and the file written differ), all at once, and scales their
-// sizes to the part's length with the container's overhead; then times the first window,
-// lengthened, alone: its run, and the rest of the part at the pace its encoder showed once
-// steady (CEncodePace), scaled by how much processor time the windows took against the timed
-// one's. Every ffmpeg runs through the run's supervisor, so a stop ends it at once; the samples
-// live in a private folder that goes with the sampler. Used by convert's main for -estimate_only
-// and before a run under a size limit.
+// command line (only the part read and the file written differ) and scales their sizes to the
+// part's length with the container's overhead. The first window, lengthened, runs alone and
+// timed: its run, and the rest of the part at the pace its encoder showed once steady
+// (CEncodePace), scaled by how much processor time the windows took against the first's; where
+// there are several, they run at once before it. Every ffmpeg runs through the run's supervisor, so
+// a stop ends it at once; the samples live in a private folder that goes with the sampler. Used by
+// convert's main for -estimate_only and before a run under a size limit.
 #pragma once
 
 #include "converter/ffmpeg_supervisor.h"
@@ -33,6 +33,10 @@ public:
     static constexpr double WINDOW_SECONDS = 4.0;
     static constexpr double SETTLE_SECONDS = 1.0;
     static constexpr double TAIL_SECONDS = 1.0;
+    // The windows' share of the part, so that the estimate costs a small part of the
+    // conversion: one window under 115 s, two under 172 s, three beyond.
+    static constexpr double SAMPLED_SHARE = 0.07;
+    static constexpr int MAX_WINDOWS = 3;
     // The window timed for the conversion's time: a share of the part, as long as the first
     // window at least, at most TIMED_SECONDS. A longer one sees more of the encoder at its
     // steady pace (x264 holds its threads' and its lookahead's frames before any comes out).
@@ -42,8 +46,8 @@ public:
     static constexpr double SIZE_SPREAD = 0.10;
     static constexpr double TIME_SPREAD = 0.15;
 
-    // The windows over dPartSeconds of the source from dStart on: one for a part under 30 s (the
-    // whole part when it is no longer than two windows), two under a minute, three beyond, each
+    // The windows over dPartSeconds of the source from dStart on: as many as SAMPLED_SHARE of
+    // the part holds, one at least (the whole part when it is no longer than two windows), each
     // in the middle of its share of the part; one from dStart when the length is unknown (0).
     static std::vector<CSampleWindow> PlanWindows(double dPartSeconds, double dStart);
     // The window timed: the first one, lengthened as far as the part allows.
@@ -72,15 +76,20 @@ private:
         double m_dCpuRate = 0.0;  // processor seconds per second of the window
     };
 
-    // Encodes every window at once into m_windows, each one's bytes put together for dLength
-    // seconds of the part.
+    // Encodes every window at once into m_windows.
     int SampleSizes(const std::string& program, const std::vector<std::string>& arguments,
                     const std::string& extension, const std::vector<CSampleWindow>& windows,
                     double dLength, CFfmpegSupervisor& supervisor);
-    // Times window alone into m_dTimeRate and m_dStartup, by the status lines of its ffmpeg.
+    // Times window alone into m_dTimeRate and m_dStartup, by the status lines of its ffmpeg;
+    // bSized: the sample stands for the part's size too, into m_windows.
     int SampleTime(const std::string& program, const std::vector<std::string>& arguments,
-                   const std::string& extension, const CSampleWindow& window,
-                   CFfmpegSupervisor& supervisor);
+                   const std::string& extension, const CSampleWindow& window, double dLength,
+                   bool bSized, CFfmpegSupervisor& supervisor);
+    // What the sample in path, encoded from window with dCpuSeconds of processor time, says of
+    // dLength seconds of the part under arguments; removes the sample.
+    static CWindowSample Measure(const std::string& path, const CSampleWindow& window,
+                                 double dLength, double dCpuSeconds,
+                                 const std::vector<std::string>& arguments);
     // The estimate for dLength seconds from what the samples found.
     void Predict(const CSizeRequest& request, double dLength);
     // Runs the ffmpeg of commands at once, quietly, into run.
