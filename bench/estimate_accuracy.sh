@@ -6,10 +6,12 @@
 # Prints one line per run (predicted and real size and time, their errors, the estimate's cost as
 # a share of the conversion's time), then the median and 90th percentile of the size and time
 # errors, and the median cost for sources over a minute. Run it on a quiet machine: the time
-# figures are wall times.
-# Usage: bench/estimate_accuracy.sh [BUILD_APP_DIR]
+# figures are wall times. With ROUNDS (default 1) each source is converted and estimated that many
+# times, and a line gives the medians of the conversion's time, the estimate's and its cost.
+# Usage: bench/estimate_accuracy.sh [BUILD_APP_DIR [ROUNDS]]
 set -eu
 APP=${1:-build/app}
+ROUNDS=${2:-1}
 CLI="$APP/brimvale-cli"
 FFMPEG=${BRIMVALE_FFMPEG:-ffmpeg}
 DIR=$(mktemp -d)
@@ -21,6 +23,7 @@ SOURCES="$(cd "$(dirname "$0")/.." && pwd)/build/bench-sources"
 mkdir -p "$SOURCES"
 
 now() { date +%s.%N; }
+median() { printf '%s\n' "$@" | sort -g | awk '{ a[NR] = $1 } END { print (a[int((NR + 1) / 2)] + a[int(NR / 2) + 1]) / 2 }'; }
 
 face="drawbox=x=iw*0.4+iw*0.03*sin(t*0.7):y=ih*0.25+ih*0.02*sin(t*0.5):w=iw*0.2:h=ih*0.5:color=0xC89070:t=fill"
 # name | seconds | the picture as a filter graph source (camera: the street camera clip)
@@ -64,13 +67,20 @@ for profile in "MP4 H.264" "WebM VP9 (Opus)"; do
         # after half a minute of idleness took half as long again at the same processor time,
         # and the estimate would pay that where the conversion that follows it does not.
         out="$DIR/out"
-        rm -f "$out".*
-        start=$(now)
-        path=$("$CLI" convert --profile "$profile" "$src" "$out.$(echo "$profile" | sed 's/^WebM.*/webm/;s/^MP4.*/mp4/')" 2>/dev/null)
-        real=$(echo "$(now) - $start" | bc)
-        start=$(now)
-        json=$("$CLI" estimate --profile "$profile" --json "$src")
-        cost=$(echo "$(now) - $start" | bc)
+        reals=() costs=() estimates=()
+        for _ in $(seq "$ROUNDS"); do
+            rm -f "$out".*
+            start=$(now)
+            path=$("$CLI" convert --profile "$profile" "$src" "$out.$(echo "$profile" | sed 's/^WebM.*/webm/;s/^MP4.*/mp4/')" 2>/dev/null)
+            reals+=("$(echo "$(now) - $start" | bc)")
+            start=$(now)
+            json=$("$CLI" estimate --profile "$profile" --json "$src")
+            costs+=("$(echo "$(now) - $start" | bc)")
+            estimates+=("$(echo "$json" | tr -d ' \n' | sed 's/.*"seconds":\([0-9.]*\).*/\1/')")
+        done
+        real=$(median "${reals[@]}")
+        cost=$(median "${costs[@]}")
+        json=$(echo "$json" | sed "s/\"seconds\": *[0-9.]*/\"seconds\": $(median "${estimates[@]}")/")
         bytes=$(stat -c %s "$path")
         length=$("$FFMPEG" -hide_banner -i "$src" 2>&1 | sed -n 's/.*Duration: \([0-9:.]*\).*/\1/p' |
             awk -F: '{print $1 * 3600 + $2 * 60 + $3}')
