@@ -15,7 +15,7 @@ TEST(EstimateSamplerTest, WindowsSpreadOverThePart) {
         {0.0, 5.0, {{5.0, 4.0}}}, // length unknown: one window from the start
         {3.0, 0.0, {{0.0, 3.0}}}, // short: the whole part, once
         {8.0, 1.0, {{1.0, 8.0}}},
-        {20.0, 0.0, {{8.0, 4.0}}},    // under 30 s: one in the middle
+        {20.0, 0.0, {{8.0, 4.0}}},    // one in the middle
         {100.0, 10.0, {{58.0, 4.0}}}, // under 115 s: one, for a small share of the part
         {150.0, 0.0, {{35.5, 4.0}, {110.5, 4.0}}},
         {300.0, 0.0, {{48.0, 4.0}, {148.0, 4.0}, {248.0, 4.0}}},
