@@ -19,6 +19,31 @@ long long CEncodePace::GetFrames() const {
     return m_points.empty() ? 0 : m_points.back().m_llFrames;
 }
 
+double CEncodePace::FilledBy(const std::vector<CPoint>& taking) {
+    std::vector<double> rates; // frames a second from each line to the next
+    for (size_t i = 1; i < taking.size(); ++i) {
+        const double dSpan = taking[i].m_dSeconds - taking[i - 1].m_dSeconds;
+        rates.push_back(dSpan > 0.0
+                            ? static_cast<double>(taking[i].m_llFrames - taking[i - 1].m_llFrames) /
+                                  dSpan
+                            : 0.0);
+    }
+    if (rates.size() < 3) {
+        return 0.0;
+    }
+    std::vector<double> sorted = rates;
+    std::nth_element(sorted.begin(), sorted.begin() + static_cast<long>(sorted.size() / 2),
+                     sorted.end());
+    const double dMedian = sorted[sorted.size() / 2];
+    double dFilled = 0.0;
+    for (size_t i = 0; i < rates.size() / 2; ++i) {
+        if (rates[i] > FILL_RATE_FACTOR * dMedian) {
+            dFilled = taking[i + 1].m_dSeconds;
+        }
+    }
+    return dFilled;
+}
+
 double CEncodePace::SecondsPerFrame() const {
     const long long llLast = GetFrames();
     std::vector<CPoint> taking; // the lines before the last frame went in
@@ -33,8 +58,10 @@ double CEncodePace::SecondsPerFrame() const {
         return (steady.back().m_dSeconds - steady.front().m_dSeconds) /
                static_cast<double>(steady.back().m_llFrames - steady.front().m_llFrames);
     };
-    if (const double dAfterOutput =
-            paceOver([](const CPoint& point) { return point.m_llKilobytes > 0; });
+    const double dFilled = FilledBy(taking);
+    if (const double dAfterOutput = paceOver([dFilled](const CPoint& point) {
+            return point.m_llKilobytes > 0 && point.m_dSeconds >= dFilled;
+        });
         dAfterOutput > 0.0) {
         return dAfterOutput;
     }

@@ -17,7 +17,9 @@ public:
     // The frames given to the encoder by the last status line.
     long long GetFrames() const;
     // Wall seconds a frame at the steady pace: over the status lines after the first output
-    // reached the file (the pipeline is full) and before the last frame went in. Where fewer
+    // reached the file (the pipeline is full) and before the last frame went in; a muxer that
+    // writes its header at once (WebM, Matroska) shows output while the pipeline still fills,
+    // so those lines count only from the end of the fill on. Where fewer
     // than two such lines came: if the time after the last frame went in is longer than the
     // frames took to go in, the encoder held them all and worked at the end, so that time over
     // all the frames; else over the lines of the second half of the frames. 0 where none of
@@ -25,11 +27,20 @@ public:
     double SecondsPerFrame() const;
 
 private:
+    // A pipeline's fill takes frames far faster than the encoder does once it is full: more
+    // than this many times the lines' median pace. libvpx's 25 frames of lag go in within one
+    // line of 0.05 s, against 6 or 7 frames a line afterwards (a talking head at 720p).
+    static constexpr double FILL_RATE_FACTOR = 2.0;
+
     struct CPoint {
         double m_dSeconds = 0.0;
         long long m_llFrames = 0;
         long long m_llKilobytes = 0;
     };
+
+    // When the fill ended among taking's first half of lines: the line after the last that
+    // took frames FILL_RATE_FACTOR times as fast as the median; 0 where none did.
+    static double FilledBy(const std::vector<CPoint>& taking);
 
     std::vector<CPoint> m_points; // one a status line with a frame count, in the order they came
 };

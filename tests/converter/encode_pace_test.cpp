@@ -22,8 +22,8 @@ double PaceOf(const std::vector<std::pair<double, std::string>>& lines) {
     return pace.SecondsPerFrame();
 }
 
-// The three ways an encoder's run of a window shows its pace, as recorded from x264 at 1080p
-// and 720p on five CPUs.
+// The ways an encoder's run of a window shows its pace, as recorded from x264 at 1080p and 720p
+// on five CPUs and from libvpx at 720p on ten.
 TEST(EncodePaceTest, ReadsTheSteadyPaceOfEachKindOfRun) {
     const struct {
         const char* name;
@@ -48,6 +48,26 @@ TEST(EncodePaceTest, ReadsTheSteadyPaceOfEachKindOfRun) {
           {1.24,
            "frame=   25 fps= 23 q=-1.0 Lsize=     640kB time=00:00:02.38 bitrate=2193.6kbits/s"}},
          (1.24 - 0.57) / 25},
+        // libvpx into WebM, a talking head at 720p: the header is in the file at once, and
+        // its 25 frames of lag go in within one line before it takes one as one comes out.
+        {"the header came before the pipeline was full",
+         {{0.30, StatusLine(1, "1kB")},
+          {0.35, StatusLine(1, "1kB")},
+          {0.40, StatusLine(25, "1kB")},
+          {0.45, StatusLine(31, "1kB")},
+          {0.50, StatusLine(38, "1kB")},
+          {0.55, StatusLine(45, "1kB")},
+          {0.60, StatusLine(52, "1kB")},
+          {0.65, StatusLine(57, "1kB")},
+          {0.70, StatusLine(64, "1kB")},
+          {0.75, StatusLine(71, "1kB")},
+          {0.80, StatusLine(77, "1kB")},
+          {0.85, StatusLine(84, "1kB")},
+          {0.90, StatusLine(91, "1kB")},
+          {0.95, StatusLine(98, "1kB")},
+          {1.12,
+           "frame=  100 fps= 89 q=10.0 Lsize=     471kB time=00:00:03.96 bitrate=974.3kbits/s"}},
+         (0.95 - 0.40) / 73},
         // A talking head: the pipeline filled early, the file grew under a kB a line.
         {"no output showed before the end",
          {{0.34, StatusLine(2, "0kB")},
