@@ -19,11 +19,10 @@ public:
     // Wall seconds a frame at the steady pace: over the status lines after the first output
     // reached the file (the pipeline is full) and before the last frame went in; a muxer that
     // writes its header at once (WebM, Matroska) shows output while the pipeline still fills,
-    // so those lines count only from the end of the fill on. Where fewer
-    // than two such lines came: if the time after the last frame went in is longer than the
-    // frames took to go in, the encoder held them all and worked at the end, so that time over
-    // all the frames; else over the lines of the second half of the frames. 0 where none of
-    // these can be read.
+    // so there the lines count from the end of the fill on. Where fewer than two such lines
+    // came: if the time after the last frame went in is longer than the frames took to go in,
+    // the encoder held them all and worked at the end, so that time over all the frames; else
+    // over the lines of the second half of the frames. 0 where none of these can be read.
     double SecondsPerFrame() const;
 
 private:
