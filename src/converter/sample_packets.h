@@ -1,9 +1,8 @@
 // What a sample holds, packet by packet: its video frames, the first one's bytes (a key frame,
 // since every sample starts with one), the bytes of the frames shown between two times (past the
 // fresh key frame's influence, before the encoder's last frames), and the bytes of every other
-// stream. The size
-// estimate puts the part together from them: the run's key frames, its other frames and its
-// sound. Used by CEstimateSampler.
+// stream. The size estimate puts the part together from them: the run's key frames, its other
+// frames and its sound. Used by CEstimateSampler.
 #pragma once
 
 #include <string>
