@@ -38,12 +38,15 @@ CSampleRun CSampleRun::Run(CFfmpegSupervisor& supervisor, const std::string& pro
         return run;
     }
     for (size_t i = 0; i < statuses.size(); ++i) {
-        if (!WIFEXITED(statuses[i]) || WEXITSTATUS(statuses[i]) != 0) {
+        CFfmpegReport report;
+        for (const auto& line : run.m_lines[i]) {
+            report.AddLine(line);
+        }
+        // ffmpeg 5.1 exits 0 when it could not write a sample's end (a full $TMPDIR): the sample
+        // is cut short, and its size would stand for the part's.
+        if (!WIFEXITED(statuses[i]) || WEXITSTATUS(statuses[i]) != 0 ||
+            report.GetWriteError() != 0) {
             run.m_nEnd = RUN_FAILED;
-            CFfmpegReport report;
-            for (const auto& line : run.m_lines[i]) {
-                report.AddLine(line);
-            }
             run.m_strFailure = report.GetFailureLine().empty() ? "a sample's ffmpeg failed"
                                                                : report.GetFailureLine();
             return run;

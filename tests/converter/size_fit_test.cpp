@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <sys/mount.h>
 #include <vector>
 
 namespace {
@@ -330,4 +331,38 @@ TEST_F(SizeFitRunTest, AStoppedEstimateLeavesNothing) {
     ASSERT_EQ(kill(child.Pid(), SIGTERM), 0);
     EXPECT_EQ(child.Wait(), 128 + SIGTERM) << child.Output();
     ExpectNothingLeft("stopped estimate");
+}
+
+// A $TMPDIR too full for the samples: one ffmpeg of several running at once says it could not
+// write its sample and still exits 0. The estimate fails with that reason rather than size the
+// part from a sample cut short.
+TEST_F(SizeFitRunTest, AnEstimateWhoseSamplesCannotBeWrittenFails) {
+    const std::string small = m_out.File("small");
+    std::filesystem::create_directory(small);
+    if (mount("tmpfs", small.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=300k,mode=0755") != 0) {
+        GTEST_SKIP() << "a tmpfs cannot be mounted here";
+    }
+    // Two minutes: long enough for the estimate's windows to run side by side.
+    const std::string source = m_out.File("long.mp4");
+    ASSERT_TRUE(testsupport::MakeMediaFixture(
+        {"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=10,noise=alls=40:allf=t", "-f", "lavfi",
+         "-i", "sine=frequency=440:sample_rate=48000", "-t", "120", "-c:v", "libx264", "-preset",
+         "ultrafast", "-crf", "30", "-c:a", "aac"},
+        source));
+    testsupport::ChildProcess child;
+    ASSERT_TRUE(child.Start({CONVERT,      "-i",
+                             source,       "-vcodec",
+                             "libvpx-vp9", "-acodec",
+                             "libopus",    "-f",
+                             "webm",       "-crf",
+                             "20",         "-b:v",
+                             "0",          "-deadline",
+                             "realtime",   "-cpu-used",
+                             "6",          "-estimate_only",
+                             "-y",         m_out.File("out.webm")},
+                            {.env = {"TMPDIR=" + small}, .bOwnProcessGroup = true}));
+    EXPECT_NE(child.Wait(), 0) << child.Output();
+    EXPECT_NE(child.Output().find("could not be estimated"), std::string::npos) << child.Output();
+    EXPECT_NE(child.Output().find("No space left on device"), std::string::npos) << child.Output();
+    umount2(small.c_str(), MNT_DETACH);
 }
