@@ -89,7 +89,7 @@ constexpr auto OPTIONS = std::to_array<COptionEntry>({
     {"-codec:v", true, false, nullptr, nullptr},
     {"-codec:a", true, false, nullptr, nullptr},
     {"-y", false, false, nullptr, nullptr},
-    {"-n", false, false, nullptr, nullptr},
+    {"-n", false, true, nullptr, nullptr},
     {"-an", false, false, nullptr, nullptr},
     {"-vn", false, false, nullptr, nullptr},
     {"-sn", false, false, nullptr, nullptr},
@@ -118,9 +118,10 @@ Every other option reaches ffmpeg unchanged and in place; a -vf or -af among the
 filters above.
 
 ffmpeg reads only plain files and writes an unnamed file in the output's folder (or, where the
-file system has none, a hidden ".TITLE.partial-PID.EXT"). When ffmpeg succeeds the file is
-checked (it opens, holds the streams asked for and plays about as long as the source) and then
-takes the output's name, or the next free name when that one is in use: nothing is ever
+file system has none, a hidden ".TITLE.partial-PID.EXT"), which convert makes for it: ffmpeg
+writes over that file with or without -y, and -n is not passed on. When ffmpeg succeeds the file
+is checked (it opens, holds the streams asked for and plays about as long as the source) and
+then takes the output's name, or the next free name when that one is in use: nothing is ever
 replaced. Without -result_fd the last line says where it went: "convert-output: PATH" (with %,
 CR and LF written as %25, %0D, %0A); "convert-short-source: REACHED EXPECTED" before it tells
 that the source ended early. On any failure or stop nothing is left behind and the last line

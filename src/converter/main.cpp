@@ -423,6 +423,7 @@ CConvertEnd Convert(COptionTranslator& translator, CFfmpegSupervisor& supervisor
         CTemporaryOutput::OUTPUT_OK) {
         return Failed(output.GetError());
     }
+    translator.WriteOverTemporary();
     if (output.IsUnnamed()) {
         translator.WriteTo(output.GetWritePath(), COutputVerifier::OutputFormatName(translator));
     } else {

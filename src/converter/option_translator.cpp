@@ -130,6 +130,12 @@ void COptionTranslator::WriteTo(const std::string& path, const std::string& form
     }
 }
 
+void COptionTranslator::WriteOverTemporary() {
+    if (std::find(m_arguments.begin(), m_arguments.end(), "-y") == m_arguments.end()) {
+        m_arguments.insert(m_arguments.end() - 1, "-y");
+    }
+}
+
 void COptionTranslator::ReadInputLiterally(size_t nInput) {
     // The image sequence reader takes "%03d" in a name as a frame number; "none" reads the file.
     size_t nSeen = 0;

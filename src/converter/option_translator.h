@@ -20,6 +20,10 @@ public:
     // ffmpeg writes path (an unnamed temporary file) instead of the hidden partial name; since
     // that name says nothing of the format, formatName is given with -f unless -f already was.
     void WriteTo(const std::string& path, const std::string& formatName);
+    // ffmpeg writes into the temporary file convert made for it, there by then: it is told to
+    // write over it (-y) whether or not the caller said so. An output already at the final name
+    // is kept by the way the file is put in place, not by ffmpeg.
+    void WriteOverTemporary();
     // Sets every -crf of the arguments to nCrf: the value automatic quality chose.
     void SetCrf(int nCrf);
     // Has ffmpeg read input number nInput as that one file, never as a numbered sequence.

@@ -523,6 +523,30 @@ INSTANTIATE_TEST_SUITE_P(Names, TakenNameTest,
                                          TakenNameCase{"DanglingLinkHidden", false, HIDDEN}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+class OverwriteFlagTest : public WholeFileTest,
+                          public testing::WithParamInterface<TemporaryForm> {};
+
+// ffmpeg writes over the file convert made for it, whether the caller said -y, -n or neither;
+// an output already at the name is kept all the same.
+TEST_P(OverwriteFlagTest, TheFlagNeitherStopsTheRunNorReplacesAFile) {
+    const std::string output = m_out.File("out.mp4");
+    testsupport::WriteTextFile(output, "an older file");
+    const Contents before = FolderContents(m_out.Path());
+    for (const char* flag : {"", "-y", "-n"}) {
+        std::vector<std::string> args{"-i", Source("clip.mkv"), "-vcodec", "mpeg4", "-f", "mp4"};
+        if (*flag != '\0') {
+            args.emplace_back(flag);
+        }
+        args.push_back(output);
+        const RunResult run = RunConvert(args, GetParam().env);
+        ExpectDone(run, m_out.Path(), before, m_out.File("out(1).mp4"));
+        std::filesystem::remove(m_out.File("out(1).mp4"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, OverwriteFlagTest, testing::Values(UNNAMED, HIDDEN),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 class TwoRunsTest : public WholeFileTest, public testing::WithParamInterface<TemporaryForm> {};
 
 TEST_P(TwoRunsTest, TwoRunsToOneNameBothEndDoneUnderTwoNames) {
