@@ -171,6 +171,7 @@ bool CFfmpegSupervisor::RunAside(std::function<void()> work) {
         if (IsStopRequested()) {
             // It may wait on the source for good; the process ends without it.
             worker.detach();
+            m_bWorkLeftBehind = true;
             return false;
         }
     }

@@ -55,6 +55,9 @@ public:
     // would reach it. False after a stop; the work then goes on alone until the process ends,
     // so it must own everything it touches.
     bool RunAside(std::function<void()> work);
+    // Whether a stop left a work of RunAside going: the process must then end without running
+    // the destructors of statics, which that work may still be using.
+    bool HasWorkLeftBehind() const { return m_bWorkLeftBehind; }
     // Why the latest ffmpeg could not be started.
     const CRunReason& GetStartError() const { return m_startError; }
     // Whether a stop has come, taking any that is still waiting: the one point where a stop and
@@ -95,6 +98,7 @@ private:
     int m_nSignalFd = -1;
     int m_nStopSignal = 0; // the first stop signal received, 0 when none
     bool m_bStopPassed = false;
+    bool m_bWorkLeftBehind = false;
     std::vector<double> m_cpuSeconds;
     CRunReason m_startError;
 };

@@ -518,6 +518,10 @@ int main(int argc, char** argv) {
     if (supervisor.Prepare() != 0) {
         return channel.End(Failed({REASON_OTHER, {"stop signals cannot be watched"}}));
     }
-    const CConvertEnd end = Convert(translator, supervisor, channel);
-    return channel.End(end);
+    const int nExit = channel.End(Convert(translator, supervisor, channel));
+    if (supervisor.HasWorkLeftBehind()) {
+        fflush(nullptr);
+        std::_Exit(nExit);
+    }
+    return nExit;
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -41,6 +42,28 @@ TEST(ConvertStop, AStopIsHonouredWhileTheSourceStalls) {
         EXPECT_NE(convert.Output().find("convert: stopped by"), std::string::npos)
             << convert.Output();
         EXPECT_EQ(testsupport::FileNamesIn(dir.Path()), std::set<std::string>{"stalled.mkv"});
+    }
+}
+
+// A stop at any moment of the run's start (checking the source, reading it, looking for its
+// keyframes, the samples) ends it as stopped with nothing left, also where the reading of the
+// source goes on aside while the process ends.
+TEST(ConvertStop, AStopAtAnyMomentOfTheStartLeavesNothing) {
+    testsupport::TempDir dir;
+    const std::string source = dir.File("source.avi");
+    ASSERT_TRUE(testsupport::MakeLongVideoWithAudio(source));
+    testsupport::TempDir samples;
+    for (int nDelayMs = 0; nDelayMs < 400; nDelayMs += 10) {
+        testsupport::ChildProcess convert;
+        ASSERT_TRUE(convert.Start({CONVERT, "-i", source, "-c:v", "libx264", "-crf", "23",
+                                   "-auto_quality", dir.File("out.mp4")},
+                                  {.env = {"TMPDIR=" + samples.Path()}}));
+        std::this_thread::sleep_for(std::chrono::milliseconds(nDelayMs));
+        ASSERT_EQ(kill(convert.Pid(), SIGTERM), 0);
+        EXPECT_EQ(convert.Wait(), 128 + SIGTERM) << nDelayMs << " ms\n" << convert.Output();
+        EXPECT_EQ(testsupport::FileNamesIn(dir.Path()), std::set<std::string>{"source.avi"})
+            << nDelayMs << " ms";
+        EXPECT_TRUE(testsupport::FileNamesIn(samples.Path()).empty()) << nDelayMs << " ms";
     }
 }
 
