@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -116,10 +117,15 @@ int CQualitySampler::SampleWindow(const CSampleCommands& commands, size_t nWindo
     if (bReference) {
         encodes.push_back(commands.Reference(window, reference));
     }
+    // The encodes side by side share the machine: an encoder each that starts threads for all
+    // of it spends more of a short window starting them than encoding.
+    const unsigned nTogether = static_cast<unsigned>(crfs.size()) + (bReference ? 1 : 0);
+    const unsigned nThreads = std::max(
+        1u, (std::max(1u, std::thread::hardware_concurrency()) + nTogether - 1) / nTogether);
     for (const int nCrf : crfs) {
         samples.push_back(
             m_folder.File("sample-" + name + "-crf" + std::to_string(nCrf) + m_strExtension));
-        encodes.push_back(commands.Encode(window, nCrf, samples.back()));
+        encodes.push_back(commands.Encode(window, nCrf, samples.back(), nThreads));
         if (bReference) {
             measures.push_back(CSampleCommands::Measure(samples.back(), reference));
         }

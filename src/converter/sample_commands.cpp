@@ -91,6 +91,7 @@ CSampleCommands::CSampleCommands(const std::vector<std::string>& arguments) {
             option.m_bHasValue = true;
         }
         m_bFixedRate = m_bFixedRate || option.m_strName == "-r";
+        m_bOwnThreads = m_bOwnThreads || option.m_strName == "-threads";
         if (IsOneOf(option.m_strName, ENCODER_OPTIONS)) {
             m_strEncoder = option.m_strValue;
         }
@@ -126,7 +127,7 @@ bool CSampleCommands::EncoderMeasures() const {
 }
 
 std::vector<std::string> CSampleCommands::Encode(const CSampleWindow& window, int nCrf,
-                                                 const std::string& path) const {
+                                                 const std::string& path, unsigned nThreads) const {
     std::vector<std::string> args = ReadWindow(window, EncoderMeasures() ? "info" : "error");
     bool bX265Parameters = false;
     for (const auto& option : m_outputOptions) {
@@ -146,6 +147,9 @@ std::vector<std::string> CSampleCommands::Encode(const CSampleWindow& window, in
         args.insert(args.end(), {"-ssim", "1"});
     } else if (m_strEncoder == "libx265" && !bX265Parameters) {
         args.insert(args.end(), {"-x265-params", std::string(X265_OWN_SSIM)});
+    }
+    if (!m_bOwnThreads) {
+        args.insert(args.end(), {"-threads", std::to_string(nThreads)});
     }
     AddFrameMode(args);
     args.push_back("file:" + path);

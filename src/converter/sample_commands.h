@@ -23,9 +23,10 @@ public:
     bool EncoderMeasures() const;
     // The same window with every video and container option of the run, its -crf set to nCrf,
     // to path, and the encoder's own SSIM switched on where it has one. It gets the very frames
-    // of the reference.
-    std::vector<std::string> Encode(const CSampleWindow& window, int nCrf,
-                                    const std::string& path) const;
+    // of the reference. Where the run gives the encoder no share of the machine (-threads), it
+    // gets nThreads: the samples run side by side.
+    std::vector<std::string> Encode(const CSampleWindow& window, int nCrf, const std::string& path,
+                                    unsigned nThreads) const;
     // Compares sample with reference frame by frame; ffmpeg ends with one "SSIM Y:... All:" line.
     static std::vector<std::string> Measure(const std::string& sample,
                                             const std::string& reference);
@@ -44,6 +45,7 @@ private:
     std::vector<COption> m_outputOptions; // between the last input and the output
     std::string m_strEncoder;             // the run's video encoder (-c:v)
     bool m_bFixedRate = false;            // the run sets its frame rate (-r)
+    bool m_bOwnThreads = false;           // the run sets its encoder's threads (-threads)
 
     // The window of the input(s), ffmpeg saying what happens at level ("error", "info").
     std::vector<std::string> ReadWindow(const CSampleWindow& window, const char* level) const;

@@ -53,7 +53,7 @@ TEST(SampleCommandsTest, TheReferenceIsThePictureAsTheEncoderGetsIt) {
 TEST(SampleCommandsTest, ASampleKeepsTheRunsOptionsWithAnotherCrf) {
     const CSampleCommands commands(MainRun());
     EXPECT_TRUE(commands.EncoderMeasures());
-    EXPECT_EQ(Join(commands.Encode({12.5, 2.0}, 34, "/s/sample-0-crf34.mp4")),
+    EXPECT_EQ(Join(commands.Encode({12.5, 2.0}, 34, "/s/sample-0-crf34.mp4", 5)),
               "ffmpeg -hide_banner -nostats -loglevel info -protocol_whitelist file -pattern_type "
               "none -ss 12.500 -t 2.000 -i file:in.mkv -crf 34 -preset veryfast "
               "-pix_fmt yuv420p "
@@ -72,15 +72,15 @@ TEST(SampleCommandsTest, EachEncoderMeasuresItsOwnSsimWhereItCan) {
     } cases[] = {
         {"-i in.mkv -crf 22 -x265-params log-level=error -vcodec libx265 out.mp4",
          "-loglevel info -protocol_whitelist file -ss 1.000 -t 2.000 -i file:in.mkv -crf 30 "
-         "-x265-params log-level=error:ssim=1:log-level=info -c:v libx265 -an",
+         "-x265-params log-level=error:ssim=1:log-level=info -c:v libx265 -threads 5 -an",
          true},
         {"-i in.mkv -crf 22 -vcodec libx265 out.mp4",
          "-loglevel info -protocol_whitelist file -ss 1.000 -t 2.000 -i file:in.mkv -crf 30 "
-         "-c:v libx265 -x265-params ssim=1:log-level=info -an",
+         "-c:v libx265 -x265-params ssim=1:log-level=info -threads 5 -an",
          true},
         {"-i in.mkv -crf 32 -b:v 0 -vcodec libvpx-vp9 out.webm",
          "-loglevel error -protocol_whitelist file -ss 1.000 -t 2.000 -i file:in.mkv -crf 30 "
-         "-b:v 0 -c:v libvpx-vp9 -an",
+         "-b:v 0 -c:v libvpx-vp9 -threads 5 -an",
          false},
     };
     for (const auto& c : cases) {
@@ -88,7 +88,7 @@ TEST(SampleCommandsTest, EachEncoderMeasuresItsOwnSsimWhereItCan) {
         ASSERT_EQ(translator.Translate(Words(c.run), "1"), COptionTranslator::TRANSLATE_OK);
         const CSampleCommands commands(translator.GetArguments());
         EXPECT_EQ(commands.EncoderMeasures(), c.bMeasures) << c.run;
-        const std::string encode = Join(commands.Encode({1.0, 2.0}, 30, "/s.mp4"));
+        const std::string encode = Join(commands.Encode({1.0, 2.0}, 30, "/s.mp4", 5));
         EXPECT_NE(encode.find(c.encode), std::string::npos) << encode;
     }
 }
@@ -104,9 +104,10 @@ TEST(SampleCommandsTest, FramesPassAsTheyComeWithoutAFrameRate) {
     EXPECT_EQ(Join(commands.Reference({0.0, 1.0}, "/r.nut")),
               "ffmpeg -hide_banner -nostats -loglevel error " + input +
                   "-an -sn -dn -fps_mode passthrough -c:v ffv1 -level 3 -f nut file:/r.nut");
-    EXPECT_EQ(Join(commands.Encode({0.0, 1.0}, 22, "/s.mp4")),
+    EXPECT_EQ(Join(commands.Encode({0.0, 1.0}, 22, "/s.mp4", 5)),
               "ffmpeg -hide_banner -nostats -loglevel info " + input +
-                  "-crf 22 -c:v libx264 -ssim 1 -an -sn -dn -fps_mode passthrough file:/s.mp4");
+                  "-crf 22 -c:v libx264 -ssim 1 -threads 5 -an -sn -dn -fps_mode passthrough "
+                  "file:/s.mp4");
 }
 
 TEST(SampleCommandsTest, TheMeasurePairsFramesByNumber) {
@@ -165,10 +166,11 @@ TEST(SampleCommandsTest, ASampleOfAPartSeeksOnlyToItsWindow) {
                                    "1"),
               COptionTranslator::TRANSLATE_OK);
     const CSampleCommands commands(translator.GetArguments());
-    EXPECT_EQ(Join(commands.Encode({650.0, 2.0}, 30, "/s/sample.mp4")),
-              "ffmpeg -hide_banner -nostats -loglevel info -protocol_whitelist file -ss 650.000 "
-              "-t 2.000 -i file:in.mkv -crf 30 -c:v libx264 -ssim 1 -an -sn -dn -fps_mode "
-              "passthrough file:/s/sample.mp4");
+    EXPECT_EQ(
+        Join(commands.Encode({650.0, 2.0}, 30, "/s/sample.mp4", 5)),
+        "ffmpeg -hide_banner -nostats -loglevel info -protocol_whitelist file -ss 650.000 "
+        "-t 2.000 -i file:in.mkv -crf 30 -c:v libx264 -ssim 1 -threads 5 -an -sn -dn -fps_mode "
+        "passthrough file:/s/sample.mp4");
 }
 
 } // namespace
