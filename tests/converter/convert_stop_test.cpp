@@ -51,7 +51,8 @@ TEST(ConvertStop, AStopIsHonouredWhileTheSourceStalls) {
 TEST(ConvertStop, AStopAtAnyMomentOfTheStartLeavesNothing) {
     testsupport::TempDir dir;
     const std::string source = dir.File("source.avi");
-    ASSERT_TRUE(testsupport::MakeLongVideoWithAudio(source));
+    // Large enough that the run is still going at the last stop, also on a quick machine.
+    ASSERT_TRUE(testsupport::MakeLongVideoWithAudio(source, 60.0, "320x240"));
     testsupport::TempDir samples;
     for (int nDelayMs = 0; nDelayMs < 400; nDelayMs += 10) {
         testsupport::ChildProcess convert;
