@@ -131,7 +131,7 @@ void COptionTranslator::WriteTo(const std::string& path, const std::string& form
 }
 
 void COptionTranslator::WriteOverTemporary() {
-    if (std::find(m_arguments.begin(), m_arguments.end(), "-y") == m_arguments.end()) {
+    if (!HasOption("-y")) {
         m_arguments.insert(m_arguments.end() - 1, "-y");
     }
 }
