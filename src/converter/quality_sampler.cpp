@@ -114,14 +114,14 @@ int CQualitySampler::SampleWindow(const CSampleCommands& commands, size_t nWindo
     std::vector<std::string> samples;
     std::vector<std::vector<std::string>> encodes;
     std::vector<std::vector<std::string>> measures;
-    if (bReference) {
-        encodes.push_back(commands.Reference(window, reference));
-    }
-    // The encodes side by side share the machine: an encoder each that starts threads for all
-    // of it spends more of a short window starting them than encoding.
+    // The encodes side by side share the machine: a decoder and an encoder each that start
+    // threads for all of it spend more of a short window starting them than working.
     const unsigned nTogether = static_cast<unsigned>(crfs.size()) + (bReference ? 1 : 0);
     const unsigned nThreads = std::max(
         1u, (std::max(1u, std::thread::hardware_concurrency()) + nTogether - 1) / nTogether);
+    if (bReference) {
+        encodes.push_back(commands.Reference(window, reference, nThreads));
+    }
     for (const int nCrf : crfs) {
         samples.push_back(
             m_folder.File("sample-" + name + "-crf" + std::to_string(nCrf) + m_strExtension));

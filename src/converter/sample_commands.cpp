@@ -100,8 +100,9 @@ CSampleCommands::CSampleCommands(const std::vector<std::string>& arguments) {
 }
 
 std::vector<std::string> CSampleCommands::Reference(const CSampleWindow& window,
-                                                    const std::string& path) const {
-    std::vector<std::string> args = ReadWindow(window, "error");
+                                                    const std::string& path,
+                                                    unsigned nThreads) const {
+    std::vector<std::string> args = ReadWindow(window, "error", nThreads);
     std::string pixelFormat;
     for (const auto& option : m_outputOptions) {
         if (IsOneOf(option.m_strName, PICTURE_OPTIONS) ||
@@ -128,7 +129,8 @@ bool CSampleCommands::EncoderMeasures() const {
 
 std::vector<std::string> CSampleCommands::Encode(const CSampleWindow& window, int nCrf,
                                                  const std::string& path, unsigned nThreads) const {
-    std::vector<std::string> args = ReadWindow(window, EncoderMeasures() ? "info" : "error");
+    std::vector<std::string> args =
+        ReadWindow(window, EncoderMeasures() ? "info" : "error", nThreads);
     bool bX265Parameters = false;
     for (const auto& option : m_outputOptions) {
         if (IsOneOf(option.m_strName, LEFT_OUT_OPTIONS)) {
@@ -182,11 +184,14 @@ bool CSampleCommands::ParseSsim(const std::string& line, double& dSsim) {
     return false;
 }
 
-std::vector<std::string> CSampleCommands::ReadWindow(const CSampleWindow& window,
-                                                     const char* level) const {
+std::vector<std::string> CSampleCommands::ReadWindow(const CSampleWindow& window, const char* level,
+                                                     unsigned nThreads) const {
     std::vector<std::string> args = Quiet(level);
     for (const auto& piece : m_inputPart) {
         if (piece == "-i") {
+            if (!m_bOwnThreads) {
+                args.insert(args.end(), {"-threads", std::to_string(nThreads)});
+            }
             args.insert(args.end(), {"-ss", CStringUtil::FormatFixed(window.m_dStart, 3), "-t",
                                      CStringUtil::FormatFixed(window.m_dLength, 3)});
         }

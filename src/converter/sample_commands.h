@@ -16,15 +16,17 @@ public:
     explicit CSampleCommands(const std::vector<std::string>& arguments);
 
     // The window of the input(s) with the main run's video filters, frame rate and pixel
-    // format, written losslessly (FFV1 in NUT) to path, without sound.
-    std::vector<std::string> Reference(const CSampleWindow& window, const std::string& path) const;
+    // format, written losslessly (FFV1 in NUT) to path, without sound. Its decoding shares the
+    // machine as a sample's does (below).
+    std::vector<std::string> Reference(const CSampleWindow& window, const std::string& path,
+                                       unsigned nThreads) const;
     // Whether the run's encoder measures its sample's SSIM itself (x264, x265): then the
     // sample's encode prints it, and no reference or measure is needed.
     bool EncoderMeasures() const;
     // The same window with every video and container option of the run, its -crf set to nCrf,
     // to path, and the encoder's own SSIM switched on where it has one. It gets the very frames
-    // of the reference. Where the run gives the encoder no share of the machine (-threads), it
-    // gets nThreads: the samples run side by side.
+    // of the reference. Where the run gives the encoder no share of the machine (-threads), the
+    // decoding of each input and the encoder get nThreads each: the samples run side by side.
     std::vector<std::string> Encode(const CSampleWindow& window, int nCrf, const std::string& path,
                                     unsigned nThreads) const;
     // Compares sample with reference frame by frame; ffmpeg ends with one "SSIM Y:... All:" line.
@@ -47,7 +49,9 @@ private:
     bool m_bFixedRate = false;            // the run sets its frame rate (-r)
     bool m_bOwnThreads = false;           // the run sets its encoder's threads (-threads)
 
-    // The window of the input(s), ffmpeg saying what happens at level ("error", "info").
-    std::vector<std::string> ReadWindow(const CSampleWindow& window, const char* level) const;
+    // The window of the input(s), ffmpeg saying what happens at level ("error", "info"), each
+    // input decoded on nThreads where the run sets no -threads.
+    std::vector<std::string> ReadWindow(const CSampleWindow& window, const char* level,
+                                        unsigned nThreads) const;
     void AddFrameMode(std::vector<std::string>& args) const;
 };

@@ -40,7 +40,7 @@ std::vector<std::string> MainRun() {
 // stores, else in FFV1 (below).
 TEST(SampleCommandsTest, TheReferenceIsThePictureAsTheEncoderGetsIt) {
     const CSampleCommands commands(MainRun());
-    EXPECT_EQ(Join(commands.Reference({12.5, 2.0}, "/s/reference-0.nut")),
+    EXPECT_EQ(Join(commands.Reference({12.5, 2.0}, "/s/reference-0.nut", 5)),
               "ffmpeg -hide_banner -nostats -loglevel error -protocol_whitelist file -pattern_type "
               "none -ss 12.500 -t 2.000 -i file:in.mkv -pix_fmt yuv420p -r 25 "
               "-threads 2 "
@@ -71,16 +71,16 @@ TEST(SampleCommandsTest, EachEncoderMeasuresItsOwnSsimWhereItCan) {
         bool bMeasures;
     } cases[] = {
         {"-i in.mkv -crf 22 -x265-params log-level=error -vcodec libx265 out.mp4",
-         "-loglevel info -protocol_whitelist file -ss 1.000 -t 2.000 -i file:in.mkv -crf 30 "
-         "-x265-params log-level=error:ssim=1:log-level=info -c:v libx265 -threads 5 -an",
+         "-loglevel info -protocol_whitelist file -threads 5 -ss 1.000 -t 2.000 -i file:in.mkv "
+         "-crf 30 -x265-params log-level=error:ssim=1:log-level=info -c:v libx265 -threads 5 -an",
          true},
         {"-i in.mkv -crf 22 -vcodec libx265 out.mp4",
-         "-loglevel info -protocol_whitelist file -ss 1.000 -t 2.000 -i file:in.mkv -crf 30 "
-         "-c:v libx265 -x265-params ssim=1:log-level=info -threads 5 -an",
+         "-loglevel info -protocol_whitelist file -threads 5 -ss 1.000 -t 2.000 -i file:in.mkv "
+         "-crf 30 -c:v libx265 -x265-params ssim=1:log-level=info -threads 5 -an",
          true},
         {"-i in.mkv -crf 32 -b:v 0 -vcodec libvpx-vp9 out.webm",
-         "-loglevel error -protocol_whitelist file -ss 1.000 -t 2.000 -i file:in.mkv -crf 30 "
-         "-b:v 0 -c:v libvpx-vp9 -threads 5 -an",
+         "-loglevel error -protocol_whitelist file -threads 5 -ss 1.000 -t 2.000 -i file:in.mkv "
+         "-crf 30 -b:v 0 -c:v libvpx-vp9 -threads 5 -an",
          false},
     };
     for (const auto& c : cases) {
@@ -94,14 +94,16 @@ TEST(SampleCommandsTest, EachEncoderMeasuresItsOwnSsimWhereItCan) {
 }
 
 // Without a frame rate of its own the run passes the frames on as they come; options that read
-// the input stay in front of it.
+// the input stay in front of it. Without a share of the machine of its own, each ffmpeg of a
+// window decodes on its share too.
 TEST(SampleCommandsTest, FramesPassAsTheyComeWithoutAFrameRate) {
     COptionTranslator translator;
     ASSERT_EQ(translator.Translate(Words("-re -i in.mkv -crf 28 -vcodec libx264 out.mp4"), "1"),
               COptionTranslator::TRANSLATE_OK);
     const CSampleCommands commands(translator.GetArguments());
-    const std::string input = "-re -protocol_whitelist file -ss 0.000 -t 1.000 -i file:in.mkv ";
-    EXPECT_EQ(Join(commands.Reference({0.0, 1.0}, "/r.nut")),
+    const std::string input =
+        "-re -protocol_whitelist file -threads 5 -ss 0.000 -t 1.000 -i file:in.mkv ";
+    EXPECT_EQ(Join(commands.Reference({0.0, 1.0}, "/r.nut", 5)),
               "ffmpeg -hide_banner -nostats -loglevel error " + input +
                   "-an -sn -dn -fps_mode passthrough -c:v ffv1 -level 3 -f nut file:/r.nut");
     EXPECT_EQ(Join(commands.Encode({0.0, 1.0}, 22, "/s.mp4", 5)),
@@ -166,11 +168,10 @@ TEST(SampleCommandsTest, ASampleOfAPartSeeksOnlyToItsWindow) {
                                    "1"),
               COptionTranslator::TRANSLATE_OK);
     const CSampleCommands commands(translator.GetArguments());
-    EXPECT_EQ(
-        Join(commands.Encode({650.0, 2.0}, 30, "/s/sample.mp4", 5)),
-        "ffmpeg -hide_banner -nostats -loglevel info -protocol_whitelist file -ss 650.000 "
-        "-t 2.000 -i file:in.mkv -crf 30 -c:v libx264 -ssim 1 -threads 5 -an -sn -dn -fps_mode "
-        "passthrough file:/s/sample.mp4");
+    EXPECT_EQ(Join(commands.Encode({650.0, 2.0}, 30, "/s/sample.mp4", 5)),
+              "ffmpeg -hide_banner -nostats -loglevel info -protocol_whitelist file -threads 5 -ss "
+              "650.000 -t 2.000 -i file:in.mkv -crf 30 -c:v libx264 -ssim 1 -threads 5 -an -sn -dn "
+              "-fps_mode passthrough file:/s/sample.mp4");
 }
 
 } // namespace
