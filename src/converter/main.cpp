@@ -123,7 +123,7 @@ bool ChooseQuality(const std::string& program, COptionTranslator& translator, do
         std::filesystem::path(translator.GetOutputPath()).extension().string();
     const int nResult =
         sampler.Choose(program, translator.GetArguments(), translator.GetInputPaths().front(),
-                       extension, dDuration, supervisor);
+                       extension, dDuration, translator.PictureShare(), supervisor);
     if (nResult == CQualitySampler::SAMPLE_STOPPED) {
         return false;
     }

@@ -355,6 +355,18 @@ int COptionTranslator::BuildFilterChains() {
     return TRANSLATE_OK;
 }
 
+double COptionTranslator::PictureShare() const {
+    const CGeometry& g = m_geometry;
+    if (!g.m_bPad || g.m_nWidth <= 0 || g.m_nHeight <= 0) {
+        return 1.0;
+    }
+    const int nWidth = g.m_nWidth - (g.m_bCrop ? g.m_nCrop[LEFT] + g.m_nCrop[RIGHT] : 0);
+    const int nHeight = g.m_nHeight - (g.m_bCrop ? g.m_nCrop[TOP] + g.m_nCrop[BOTTOM] : 0);
+    const double dFrame = static_cast<double>(nWidth + g.m_nPad[LEFT] + g.m_nPad[RIGHT]) *
+                          (nHeight + g.m_nPad[TOP] + g.m_nPad[BOTTOM]);
+    return dFrame > 0.0 ? static_cast<double>(nWidth) * nHeight / dFrame : 1.0;
+}
+
 void COptionTranslator::EmitOptions(const std::vector<COption>& options) {
     m_arguments = {"ffmpeg", "-hide_banner", "-stats"};
     // A picture track is laid over the video in a graph of its own, which then stands for the

@@ -29,6 +29,11 @@ public:
     // Has ffmpeg read input number nInput as that one file, never as a numbered sequence.
     void ReadInputLiterally(size_t nInput);
 
+    // The share of the output frame that the picture fills: below 1 where the run pads a sized
+    // picture with bars of ours (-s and -pad*), 1 otherwise. Padding without -s goes round the
+    // source's own size, unknown here: 1 as well.
+    double PictureShare() const;
+
     // The ffmpeg argument vector, "ffmpeg" first and the temporary output last.
     const std::vector<std::string>& GetArguments() const { return m_arguments; }
     const std::vector<std::string>& GetInputPaths() const { return m_inputPaths; }

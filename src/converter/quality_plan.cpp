@@ -75,6 +75,13 @@ std::vector<CSampleWindow> CQualityPlan::PlanWindows(double dDuration, double dS
     return windows;
 }
 
+double CQualityPlan::PictureSsim(double dFrameSsim, double dPictureShare) {
+    if (!(dPictureShare > 0.0 && dPictureShare < 1.0)) {
+        return dFrameSsim;
+    }
+    return 1.0 - (1.0 - dFrameSsim) / dPictureShare;
+}
+
 std::vector<int> CQualityPlan::ProbeCrfs(int nProfileCrf, const CQualityRange& range) {
     const int nCentre = std::clamp(nProfileCrf, range.m_nMin, range.m_nMax);
     std::vector<int> crfs;

@@ -53,4 +53,10 @@ public:
     // better picture; beyond the probed values by at most one step. Within the range.
     static int ChooseCrf(const std::vector<CQualityProbe>& probes, const CQualityRange& range,
                          double dTarget);
+    // The SSIM of the picture alone, from that of a frame whose share outside dPictureShare is
+    // bars of ours: the encoder reproduces flat bars exactly, so the frame's whole loss lies in
+    // the picture (a portrait phone video in a 16:9 frame: 0.993 for the frame is 0.978 for the
+    // picture, as the ssim filter measures the picture cut out). Unchanged for a share of 1 or
+    // one that is not a share.
+    static double PictureSsim(double dFrameSsim, double dPictureShare);
 };

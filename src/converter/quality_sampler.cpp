@@ -34,11 +34,12 @@ int ProfileCrf(const std::vector<std::string>& arguments) {
 
 int CQualitySampler::Choose(const std::string& program, const std::vector<std::string>& arguments,
                             const std::string& source, const std::string& extension,
-                            double dDuration, CFfmpegSupervisor& supervisor) {
+                            double dDuration, double dPictureShare, CFfmpegSupervisor& supervisor) {
     const auto started = std::chrono::steady_clock::now();
     m_pProgram = &program;
     m_pSupervisor = &supervisor;
     m_strExtension = extension;
+    m_dPictureShare = dPictureShare;
     const CQualityRange* range = CQualityRange::FindFor(arguments);
     if (range == nullptr) {
         return Fail("the run has no crf to search");
@@ -148,7 +149,7 @@ int CQualitySampler::SampleWindow(const CSampleCommands& commands, size_t nWindo
             return Fail("no SSIM was measured for the sample at " +
                         CStringUtil::FormatFixed(window.m_dStart, 1) + " s");
         }
-        sums[i] += dSsim;
+        sums[i] += CQualityPlan::PictureSsim(dSsim, m_dPictureShare);
     }
     // A long source has several windows; each one's files go once it is measured.
     std::error_code ec;

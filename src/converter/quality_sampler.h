@@ -24,11 +24,12 @@ public:
 
     // arguments: the main run's translated ffmpeg arguments, with an encoder of CQualityRange
     // and a -crf; source: its (first) input; extension: the output's (".mp4"), for the samples'
-    // container; dDuration: the source's playing time (0 unknown). The windows lie in the part
-    // of the source the arguments convert.
+    // container; dDuration: the source's playing time (0 unknown); dPictureShare: the share of
+    // the frame the picture fills (COptionTranslator::PictureShare), so that bars of ours do not
+    // count as picture kept. The windows lie in the part of the source the arguments convert.
     int Choose(const std::string& program, const std::vector<std::string>& arguments,
                const std::string& source, const std::string& extension, double dDuration,
-               CFfmpegSupervisor& supervisor);
+               double dPictureShare, CFfmpegSupervisor& supervisor);
 
     // Moves each window's start to just after the keyframe before it, but not before
     // dPartStart, aside from the main thread, since reading the source may block; false after
@@ -53,6 +54,7 @@ private:
     const std::string* m_pProgram = nullptr;
     CFfmpegSupervisor* m_pSupervisor = nullptr;
     std::string m_strExtension;
+    double m_dPictureShare = 1.0;
     CSampleFolder m_folder;
     std::vector<CSampleWindow> m_windows;
     std::vector<CQualityProbe> m_probes;

@@ -225,6 +225,30 @@ TEST(OptionTranslatorTest, TheChosenCrfReplacesEveryCrf) {
     EXPECT_EQ(Join(args, 7, args.size() - 1), "-crf 31 -c:v libx264 -crf 31");
 }
 
+// Bars of ours are no part of the picture: a sized picture padded fills the share of the frame
+// that is left; a crop takes from the picture, not from the frame's bars.
+TEST(OptionTranslatorTest, ThePictureShareLeavesOurBarsOut) {
+    const struct {
+        const char* options;
+        double dShare;
+    } cases[] = {
+        {"", 1.0},
+        {"-s 406*720", 1.0},
+        {"-s 406*720 -padleft 436 -padright 438", 406.0 / 1280.0},
+        {"-s 1280*540 -padtop 90 -padbottom 90", 540.0 / 720.0},
+        {"-s 400*300 -croptop 20 -cropbottom 20 -padtop 20 -padbottom 20", 260.0 / 300.0},
+        {"-padleft 100", 1.0},
+    };
+    for (const auto& c : cases) {
+        COptionTranslator translator;
+        ASSERT_EQ(
+            translator.Translate(Words("-i in.mp4 " + std::string(c.options) + " out.mp4"), "1"),
+            COptionTranslator::TRANSLATE_OK)
+            << c.options;
+        EXPECT_DOUBLE_EQ(translator.PictureShare(), c.dShare) << c.options;
+    }
+}
+
 TEST(OptionTranslatorTest, ATranslatorCanBeReused) {
     COptionTranslator translator;
     ASSERT_EQ(translator.Translate({"-i", "a.mp4", "-s", "320*240", "a.avi"}, "1"),

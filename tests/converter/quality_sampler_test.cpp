@@ -104,6 +104,29 @@ TEST_F(QualitySamplerTest, TheChosenCrfIsTheOneTheWholeFileGets) {
     }
 }
 
+// Bars of ours round a picture are reproduced exactly, and would make a frame's SSIM look far
+// better than the picture's: a portrait picture padded into a wide frame gets the crf the same
+// picture gets alone.
+TEST_F(QualitySamplerTest, OurBarsDoNotCountAsPictureKept) {
+    const std::string source = m_tmp.File("portrait.mkv");
+    ASSERT_TRUE(testsupport::MakeMediaFixture(
+        {"-f", "lavfi", "-i", "testsrc2=size=180x320:rate=25:duration=3", "-c:v", "ffv1"}, source));
+    std::map<std::string, int> chosen;
+    for (const std::string bars : {"", "-padleft 160 -padright 160 "}) {
+        testsupport::ChildProcess child;
+        ASSERT_EQ(Convert(child, testsupport::Words("-i " + source +
+                                                    " -an -crf 28 -preset veryfast -pix_fmt "
+                                                    "yuv420p -vcodec libx264 -s 180*320 " +
+                                                    bars + "-auto_quality -f mp4 -y " +
+                                                    m_tmp.File("out.mp4"))),
+                  0)
+            << child.Output();
+        chosen[bars] = ChosenCrf(child.Output());
+        EXPECT_GE(chosen[bars], 0) << child.Output();
+    }
+    EXPECT_NEAR(chosen["-padleft 160 -padright 160 "], chosen[""], 1);
+}
+
 // Without a crf of a known encoder the flag is refused with one line, before anything runs.
 TEST_F(QualitySamplerTest, AutoQualityWithoutACrfIsRefused) {
     const std::vector<std::vector<std::string>> refused = {
