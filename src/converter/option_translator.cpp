@@ -21,6 +21,14 @@ constexpr std::array PAD_NAMES = {"-padtop", "-padbottom", "-padleft", "-padrigh
 constexpr std::array CROP_NAMES = {"-croptop", "-cropbottom", "-cropleft", "-cropright"};
 enum { TOP = 0, BOTTOM = 1, LEFT = 2, RIGHT = 3 };
 
+// What a crop takes, or bars add, across the picture and down it.
+int Across(const int (&sides)[4]) {
+    return sides[LEFT] + sides[RIGHT];
+}
+int Down(const int (&sides)[4]) {
+    return sides[TOP] + sides[BOTTOM];
+}
+
 template <size_t N> int IndexOf(const std::string& text, const std::array<const char*, N>& set) {
     const auto it = std::find(set.begin(), set.end(), std::string_view(text));
     return it == set.end() ? -1 : static_cast<int>(it - set.begin());
@@ -320,8 +328,8 @@ int COptionTranslator::BuildFilterChains() {
         m_videoFilters.push_back("scale=" + std::to_string(nWidth) + ":" + std::to_string(nHeight));
     }
     if (g.m_bCrop) {
-        const int nLeftRight = g.m_nCrop[LEFT] + g.m_nCrop[RIGHT];
-        const int nTopBottom = g.m_nCrop[TOP] + g.m_nCrop[BOTTOM];
+        const int nLeftRight = Across(g.m_nCrop);
+        const int nTopBottom = Down(g.m_nCrop);
         std::string size = "iw-" + std::to_string(nLeftRight) + ":ih-" + std::to_string(nTopBottom);
         if (bSized) {
             if (nWidth <= nLeftRight || nHeight <= nTopBottom) {
@@ -336,8 +344,8 @@ int COptionTranslator::BuildFilterChains() {
                                  std::to_string(g.m_nCrop[TOP]));
     }
     if (g.m_bPad) {
-        const int nLeftRight = g.m_nPad[LEFT] + g.m_nPad[RIGHT];
-        const int nTopBottom = g.m_nPad[TOP] + g.m_nPad[BOTTOM];
+        const int nLeftRight = Across(g.m_nPad);
+        const int nTopBottom = Down(g.m_nPad);
         const std::string size =
             bSized
                 ? std::to_string(nWidth + nLeftRight) + ":" + std::to_string(nHeight + nTopBottom)
@@ -357,14 +365,15 @@ int COptionTranslator::BuildFilterChains() {
 
 double COptionTranslator::PictureShare() const {
     const CGeometry& g = m_geometry;
-    if (!g.m_bPad || g.m_nWidth <= 0 || g.m_nHeight <= 0) {
+    if (!g.m_bPad || g.m_nWidth <= 0) {
         return 1.0;
     }
-    const int nWidth = g.m_nWidth - (g.m_bCrop ? g.m_nCrop[LEFT] + g.m_nCrop[RIGHT] : 0);
-    const int nHeight = g.m_nHeight - (g.m_bCrop ? g.m_nCrop[TOP] + g.m_nCrop[BOTTOM] : 0);
-    const double dFrame = static_cast<double>(nWidth + g.m_nPad[LEFT] + g.m_nPad[RIGHT]) *
-                          (nHeight + g.m_nPad[TOP] + g.m_nPad[BOTTOM]);
-    return dFrame > 0.0 ? static_cast<double>(nWidth) * nHeight / dFrame : 1.0;
+    // As the filters go: a crop takes from the sized picture, which the translation made sure it
+    // leaves, and the bars go round what is left.
+    const int nWidth = g.m_nWidth - (g.m_bCrop ? Across(g.m_nCrop) : 0);
+    const int nHeight = g.m_nHeight - (g.m_bCrop ? Down(g.m_nCrop) : 0);
+    return static_cast<double>(nWidth) * nHeight /
+           (static_cast<double>(nWidth + Across(g.m_nPad)) * (nHeight + Down(g.m_nPad)));
 }
 
 void COptionTranslator::EmitOptions(const std::vector<COption>& options) {
