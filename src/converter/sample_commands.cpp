@@ -154,7 +154,12 @@ std::vector<std::string> CSampleCommands::Encode(const CSampleWindow& window, in
         args.insert(args.end(), {"-threads", std::to_string(nThreads)});
     }
     AddFrameMode(args);
-    args.push_back("file:" + path);
+    // Only the SSIM of a sample whose encoder measures it counts: nothing need be written.
+    if (EncoderMeasures()) {
+        args.insert(args.end(), {"-f", "null", "-"});
+    } else {
+        args.push_back("file:" + path);
+    }
     return args;
 }
 

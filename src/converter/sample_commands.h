@@ -24,9 +24,11 @@ public:
     // sample's encode prints it, and no reference or measure is needed.
     bool EncoderMeasures() const;
     // The same window with every video and container option of the run, its -crf set to nCrf,
-    // to path, and the encoder's own SSIM switched on where it has one. It gets the very frames
-    // of the reference. Where the run gives the encoder no share of the machine (-threads), the
-    // decoding of each input and the encoder get nThreads each: the samples run side by side.
+    // and the encoder's own SSIM switched on where it has one: written to path for a measure
+    // against the reference, whose very frames it gets, or to nothing where the encoder
+    // measures itself (ffmpeg's null muxer ignores the container's options). Where the run gives
+    // the encoder no share of the machine (-threads), the decoding of each input and the encoder
+    // get nThreads each: the samples run side by side.
     std::vector<std::string> Encode(const CSampleWindow& window, int nCrf, const std::string& path,
                                     unsigned nThreads) const;
     // Compares sample with reference frame by frame; ffmpeg ends with one "SSIM Y:... All:" line.

@@ -49,7 +49,8 @@ TEST(SampleCommandsTest, TheReferenceIsThePictureAsTheEncoderGetsIt) {
 }
 
 // A sample keeps every video and container option of the run, only the crf changes, and takes
-// the reference's frames; x264 measures its own SSIM, which it prints at the "info" level.
+// the reference's frames; x264 measures its own SSIM, which it prints at the "info" level, so
+// the sample is written nowhere.
 TEST(SampleCommandsTest, ASampleKeepsTheRunsOptionsWithAnotherCrf) {
     const CSampleCommands commands(MainRun());
     EXPECT_TRUE(commands.EncoderMeasures());
@@ -58,30 +59,31 @@ TEST(SampleCommandsTest, ASampleKeepsTheRunsOptionsWithAnotherCrf) {
               "none -ss 12.500 -t 2.000 -i file:in.mkv -crf 34 -preset veryfast "
               "-pix_fmt yuv420p "
               "-movflags +faststart -c:v libx264 -r 25 -threads 2 -filter_threads 2 -f mp4 -vf "
-              "scale=320:180,pad=320:240:0:30:0x000000 -ssim 1 -an -sn -dn -fps_mode cfr "
-              "file:/s/sample-0-crf34.mp4");
+              "scale=320:180,pad=320:240:0:30:0x000000 -ssim 1 -an -sn -dn -fps_mode cfr -f null "
+              "-");
 }
 
 // x265 is told in its own parameters, after the run's, so its log level gives way; libvpx
-// measures nothing itself, and its samples are measured against a reference.
+// measures nothing itself, and its samples are written to be measured against a reference.
 TEST(SampleCommandsTest, EachEncoderMeasuresItsOwnSsimWhereItCan) {
     const struct {
         const char* run;
         const char* encode;
         bool bMeasures;
+        const char* destination;
     } cases[] = {
         {"-i in.mkv -crf 22 -x265-params log-level=error -vcodec libx265 out.mp4",
          "-loglevel info -protocol_whitelist file -threads 5 -ss 1.000 -t 2.000 -i file:in.mkv "
          "-crf 30 -x265-params log-level=error:ssim=1:log-level=info -c:v libx265 -threads 5 -an",
-         true},
+         true, "-f null -"},
         {"-i in.mkv -crf 22 -vcodec libx265 out.mp4",
          "-loglevel info -protocol_whitelist file -threads 5 -ss 1.000 -t 2.000 -i file:in.mkv "
          "-crf 30 -c:v libx265 -x265-params ssim=1:log-level=info -threads 5 -an",
-         true},
+         true, "-f null -"},
         {"-i in.mkv -crf 32 -b:v 0 -vcodec libvpx-vp9 out.webm",
          "-loglevel error -protocol_whitelist file -threads 5 -ss 1.000 -t 2.000 -i file:in.mkv "
          "-crf 30 -b:v 0 -c:v libvpx-vp9 -threads 5 -an",
-         false},
+         false, "passthrough file:/s.mp4"},
     };
     for (const auto& c : cases) {
         COptionTranslator translator;
@@ -90,6 +92,7 @@ TEST(SampleCommandsTest, EachEncoderMeasuresItsOwnSsimWhereItCan) {
         EXPECT_EQ(commands.EncoderMeasures(), c.bMeasures) << c.run;
         const std::string encode = Join(commands.Encode({1.0, 2.0}, 30, "/s.mp4", 5));
         EXPECT_NE(encode.find(c.encode), std::string::npos) << encode;
+        EXPECT_TRUE(encode.ends_with(c.destination)) << encode;
     }
 }
 
@@ -108,8 +111,8 @@ TEST(SampleCommandsTest, FramesPassAsTheyComeWithoutAFrameRate) {
                   "-an -sn -dn -fps_mode passthrough -c:v ffv1 -level 3 -f nut file:/r.nut");
     EXPECT_EQ(Join(commands.Encode({0.0, 1.0}, 22, "/s.mp4", 5)),
               "ffmpeg -hide_banner -nostats -loglevel info " + input +
-                  "-crf 22 -c:v libx264 -ssim 1 -threads 5 -an -sn -dn -fps_mode passthrough "
-                  "file:/s.mp4");
+                  "-crf 22 -c:v libx264 -ssim 1 -threads 5 -an -sn -dn -fps_mode passthrough -f "
+                  "null -");
 }
 
 TEST(SampleCommandsTest, TheMeasurePairsFramesByNumber) {
@@ -171,7 +174,7 @@ TEST(SampleCommandsTest, ASampleOfAPartSeeksOnlyToItsWindow) {
     EXPECT_EQ(Join(commands.Encode({650.0, 2.0}, 30, "/s/sample.mp4", 5)),
               "ffmpeg -hide_banner -nostats -loglevel info -protocol_whitelist file -threads 5 -ss "
               "650.000 -t 2.000 -i file:in.mkv -crf 30 -c:v libx264 -ssim 1 -threads 5 -an -sn -dn "
-              "-fps_mode passthrough file:/s/sample.mp4");
+              "-fps_mode passthrough -f null -");
 }
 
 } // namespace
