@@ -73,8 +73,8 @@ std::vector<std::string> CEstimateSampler::SampleCommand(const std::vector<std::
 }
 
 int CEstimateSampler::Estimate(const std::string& program,
-                               const std::vector<std::string>& arguments, const std::string& source,
-                               const std::string& extension, double dDuration,
+                               const std::vector<std::string>& arguments,
+                               const CSampledSource& source, const std::string& extension,
                                const CSizeRequest& request, CFfmpegSupervisor& supervisor) {
     if (!m_folder.Create()) {
         return Fail(m_folder.GetError());
@@ -84,7 +84,7 @@ int CEstimateSampler::Estimate(const std::string& program,
         part = CTrim();
     }
     const double dPartStart = static_cast<double>(part.GetStart()) / CTrim::MICROSECONDS;
-    const double dPart = part.PartSeconds(dDuration);
+    const double dPart = part.PartSeconds(source.m_dDuration);
     std::vector<CSampleWindow> windows = PlanWindows(dPart, dPartStart);
     if (!CQualitySampler::AlignToKeyframes(supervisor, source, dPartStart, windows)) {
         return ESTIMATE_STOPPED;

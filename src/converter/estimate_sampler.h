@@ -12,6 +12,7 @@
 #include "converter/quality_plan.h"
 #include "converter/sample_folder.h"
 #include "converter/sample_run.h"
+#include "converter/sampled_source.h"
 #include "protocol/run_reason.h"
 #include "protocol/size_budget.h"
 #include "protocol/size_estimate.h"
@@ -60,11 +61,10 @@ public:
                                                   const std::string& path);
 
     // arguments: the run's translated ffmpeg arguments, "ffmpeg" first and its output last;
-    // source: its first input; extension: the output's (".mp4"); dDuration: the source's
-    // playing time (0 unknown); request: the run's size request for the part (its limit 0 when
-    // there is none).
+    // source: its first input; extension: the output's (".mp4"); request: the run's size
+    // request for the part (its limit 0 when there is none).
     int Estimate(const std::string& program, const std::vector<std::string>& arguments,
-                 const std::string& source, const std::string& extension, double dDuration,
+                 const CSampledSource& source, const std::string& extension,
                  const CSizeRequest& request, CFfmpegSupervisor& supervisor);
 
     const CSizeEstimate& GetEstimate() const { return m_estimate; }

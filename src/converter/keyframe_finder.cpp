@@ -2,6 +2,8 @@
 
 #include "media/demuxer_policy.h"
 
+#include <cmath>
+
 extern "C" {
 #include <libavformat/avformat.h>
 }
@@ -19,7 +21,8 @@ CKeyframeFinder::~CKeyframeFinder() {
     }
 }
 
-bool CKeyframeFinder::Open(const std::string& path) {
+bool CKeyframeFinder::Open(const std::string& path, double dStart) {
+    m_dStart = dStart;
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
     av_dict_set(&options, "format_whitelist", CDemuxerPolicy::AllowedDemuxers().c_str(), 0);
@@ -29,8 +32,13 @@ bool CKeyframeFinder::Open(const std::string& path) {
     if (nOpen < 0) {
         return false;
     }
-    avformat_find_stream_info(m_pContext, nullptr);
+    // Most containers name their streams in the header; reading them to learn more decodes
+    // frames, which on a heavy source costs as much as looking for all the keyframes.
     m_nStream = av_find_best_stream(m_pContext, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (m_nStream < 0) {
+        avformat_find_stream_info(m_pContext, nullptr);
+        m_nStream = av_find_best_stream(m_pContext, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    }
     return m_nStream >= 0;
 }
 
@@ -39,7 +47,7 @@ double CKeyframeFinder::FindAtOrBefore(double dTime) {
         return dTime;
     }
     // ffmpeg's -ss counts from the file's start time, and seeks the way this does.
-    const int64_t llStart = m_pContext->start_time != AV_NOPTS_VALUE ? m_pContext->start_time : 0;
+    const int64_t llStart = std::llround(m_dStart * AV_TIME_BASE);
     const int64_t llTarget = llStart + static_cast<int64_t>(dTime * AV_TIME_BASE);
     if (avformat_seek_file(m_pContext, -1, INT64_MIN, llTarget, llTarget, 0) < 0) {
         return dTime;
@@ -53,8 +61,7 @@ double CKeyframeFinder::FindAtOrBefore(double dTime) {
         const int64_t llTime = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
         av_packet_unref(packet);
         if (bKey && llTime != AV_NOPTS_VALUE) {
-            const double dKey = static_cast<double>(llTime) * av_q2d(timeBase) -
-                                static_cast<double>(llStart) / AV_TIME_BASE;
+            const double dKey = static_cast<double>(llTime) * av_q2d(timeBase) - m_dStart;
             dFound = dKey <= dTime ? dKey : dTime;
             break;
         }

@@ -14,8 +14,9 @@ public:
     CKeyframeFinder(const CKeyframeFinder&) = delete;
     CKeyframeFinder& operator=(const CKeyframeFinder&) = delete;
 
-    // Opens path (a plain file name) as convert reads sources; false when it cannot.
-    bool Open(const std::string& path);
+    // Opens path (a plain file name) as convert reads sources, whose streams start at dStart
+    // seconds (as libavformat found after reading them); false when it cannot.
+    bool Open(const std::string& path, double dStart);
     // The time of the last video keyframe at or before dTime, counted as ffmpeg's -ss counts
     // (from the file's start); dTime itself when none is found.
     double FindAtOrBefore(double dTime);
@@ -23,4 +24,5 @@ public:
 private:
     AVFormatContext* m_pContext = nullptr;
     int m_nStream = -1;
+    double m_dStart = 0.0;
 };

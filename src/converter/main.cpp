@@ -116,14 +116,14 @@ bool ReadSource(CFfmpegSupervisor& supervisor, const std::string& input, CMediaS
 
 // Automatic quality before the main run: sets the chosen crf, or keeps the profile's when the
 // samples could not be made. False after a stop.
-bool ChooseQuality(const std::string& program, COptionTranslator& translator, double dDuration,
-                   CFfmpegSupervisor& supervisor, CResultChannel& channel) {
+bool ChooseQuality(const std::string& program, COptionTranslator& translator,
+                   const CSampledSource& source, CFfmpegSupervisor& supervisor,
+                   CResultChannel& channel) {
     CQualitySampler sampler;
     const std::string extension =
         std::filesystem::path(translator.GetOutputPath()).extension().string();
-    const int nResult =
-        sampler.Choose(program, translator.GetArguments(), translator.GetInputPaths().front(),
-                       extension, dDuration, translator.PictureShare(), supervisor);
+    const int nResult = sampler.Choose(program, translator.GetArguments(), source, extension,
+                                       translator.PictureShare(), supervisor);
     if (nResult == CQualitySampler::SAMPLE_STOPPED) {
         return false;
     }
@@ -317,8 +317,8 @@ CConvertEnd ConvertToFit(const std::string& program, const COptionTranslator& tr
 // The size and time the run's own command line is expected to take, from samples; false after
 // a stop.
 bool EstimateRun(const std::string& program, const COptionTranslator& translator,
-                 const CExpectedOutput& expected, double dDuration, CFfmpegSupervisor& supervisor,
-                 CEstimateSampler& sampler, int& nResult) {
+                 const CExpectedOutput& expected, const CSampledSource& source,
+                 CFfmpegSupervisor& supervisor, CEstimateSampler& sampler, int& nResult) {
     const CFitCommands commands(translator.GetArguments());
     CTrim part;
     if (!CSourcePart::Read(translator.GetArguments(), part)) {
@@ -326,12 +326,11 @@ bool EstimateRun(const std::string& program, const COptionTranslator& translator
     }
     const int nAudioTracks = expected.m_bAudio ? std::max(1, expected.m_nAudioTracks) : 0;
     const CSizeRequest request =
-        commands.Request(SizeLimit(translator), part.PartSeconds(dDuration), nAudioTracks);
+        commands.Request(SizeLimit(translator), part.PartSeconds(source.m_dDuration), nAudioTracks);
     const std::string extension =
         std::filesystem::path(translator.GetOutputPath()).extension().string();
-    nResult =
-        sampler.Estimate(program, translator.GetArguments(), translator.GetInputPaths().front(),
-                         extension, dDuration, request, supervisor);
+    nResult = sampler.Estimate(program, translator.GetArguments(), source, extension, request,
+                               supervisor);
     return nResult != CEstimateSampler::ESTIMATE_STOPPED;
 }
 
@@ -350,11 +349,11 @@ CSizeEstimate RunEstimate(const CEstimateSampler& sampler, const COptionTranslat
 
 // The run's estimate alone: said, with nothing written.
 CConvertEnd EstimateOnly(const std::string& program, const COptionTranslator& translator,
-                         const CExpectedOutput& expected, double dDuration,
+                         const CExpectedOutput& expected, const CSampledSource& source,
                          CFfmpegSupervisor& supervisor, CResultChannel& channel) {
     CEstimateSampler sampler;
     int nResult = CEstimateSampler::ESTIMATE_OK;
-    if (!EstimateRun(program, translator, expected, dDuration, supervisor, sampler, nResult)) {
+    if (!EstimateRun(program, translator, expected, source, supervisor, sampler, nResult)) {
         return CConvertEnd::Stopped(supervisor.GetStopSignal());
     }
     if (nResult != CEstimateSampler::ESTIMATE_OK) {
@@ -391,23 +390,24 @@ CConvertEnd Convert(COptionTranslator& translator, CFfmpegSupervisor& supervisor
         return CConvertEnd::Stopped(supervisor.GetStopSignal());
     }
     const CExpectedOutput expected = COutputVerifier::Expect(translator, source);
+    const CSampledSource sampled{translator.GetInputPaths().front(), source.m_dDuration,
+                                 source.m_dStart};
     // A size limit sets the picture's bit rate itself: a quality chosen from samples would go
     // unused.
     if (translator.HasOption("-auto_quality") && !translator.HasOption("-max_size") &&
-        !ChooseQuality(program, translator, source.m_dDuration, supervisor, channel)) {
+        !ChooseQuality(program, translator, sampled, supervisor, channel)) {
         return CConvertEnd::Stopped(supervisor.GetStopSignal());
     }
 
     if (translator.HasOption("-estimate_only")) {
-        return EstimateOnly(program, translator, expected, source.m_dDuration, supervisor, channel);
+        return EstimateOnly(program, translator, expected, sampled, supervisor, channel);
     }
     // Under a limit the normal quality runs when the samples say it fits.
     bool bNormalFits = false;
     if (translator.HasOption("-max_size")) {
         CEstimateSampler sampler;
         int nResult = CEstimateSampler::ESTIMATE_OK;
-        if (!EstimateRun(program, translator, expected, source.m_dDuration, supervisor, sampler,
-                         nResult)) {
+        if (!EstimateRun(program, translator, expected, sampled, supervisor, sampler, nResult)) {
             return CConvertEnd::Stopped(supervisor.GetStopSignal());
         }
         if (nResult == CEstimateSampler::ESTIMATE_OK) {

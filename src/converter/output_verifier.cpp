@@ -109,6 +109,9 @@ bool COutputVerifier::ReadSummary(const std::string& path, bool bSource, CMediaS
         summary.m_streamKinds.push_back(KindOf(type));
     }
     summary.m_dDuration = DurationOf(*context);
+    if (context->start_time != AV_NOPTS_VALUE) {
+        summary.m_dStart = static_cast<double>(context->start_time) / AV_TIME_BASE;
+    }
     if (!bSource) {
         KeepStreamsWithData(*context, summary);
     }

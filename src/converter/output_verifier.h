@@ -14,6 +14,7 @@ struct CMediaSummary {
     bool m_bVideo = false;
     bool m_bAudio = false;
     double m_dDuration = 0.0;             // seconds; 0 when the file states none
+    double m_dStart = 0.0;                // seconds its streams start at; 0 when it states none
     int m_nAudioTracks = 0;               // of an output: those that hold a packet
     int m_nSubtitleTracks = 0;            // a subtitle track may rightly be empty: every one counts
     std::vector<char> m_streamKinds = {}; // 'v', 'a', 's' or '-' for each stream, by its index

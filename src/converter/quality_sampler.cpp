@@ -33,8 +33,8 @@ int ProfileCrf(const std::vector<std::string>& arguments) {
 } // namespace
 
 int CQualitySampler::Choose(const std::string& program, const std::vector<std::string>& arguments,
-                            const std::string& source, const std::string& extension,
-                            double dDuration, double dPictureShare, CFfmpegSupervisor& supervisor) {
+                            const CSampledSource& source, const std::string& extension,
+                            double dPictureShare, CFfmpegSupervisor& supervisor) {
     const auto started = std::chrono::steady_clock::now();
     m_pProgram = &program;
     m_pSupervisor = &supervisor;
@@ -53,7 +53,7 @@ int CQualitySampler::Choose(const std::string& program, const std::vector<std::s
         part = CTrim();
     }
     const double dPartStart = static_cast<double>(part.GetStart()) / CTrim::MICROSECONDS;
-    m_windows = CQualityPlan::PlanWindows(part.PartSeconds(dDuration), dPartStart);
+    m_windows = CQualityPlan::PlanWindows(part.PartSeconds(source.m_dDuration), dPartStart);
     if (!AlignToKeyframes(supervisor, source, dPartStart, m_windows)) {
         return SAMPLE_STOPPED;
     }
@@ -83,7 +83,7 @@ std::string CQualitySampler::DescribeChoice() const {
                                                    m_dSeconds);
 }
 
-bool CQualitySampler::AlignToKeyframes(CFfmpegSupervisor& supervisor, const std::string& source,
+bool CQualitySampler::AlignToKeyframes(CFfmpegSupervisor& supervisor, const CSampledSource& source,
                                        double dPartStart, std::vector<CSampleWindow>& windows) {
     auto starts = std::make_shared<std::vector<double>>();
     for (const auto& window : windows) {
@@ -93,7 +93,7 @@ bool CQualitySampler::AlignToKeyframes(CFfmpegSupervisor& supervisor, const std:
     // frame, whatever the rounding of the time. A keyframe before the part's start would take
     // the window out of the part: the window then starts where the part does, as the run does.
     const bool bDone = supervisor.RunAside([starts, source, dPartStart] {
-        if (CKeyframeFinder keyframes; keyframes.Open(source)) {
+        if (CKeyframeFinder keyframes; keyframes.Open(source.m_strPath, source.m_dStart)) {
             for (auto& dStart : *starts) {
                 dStart =
                     std::max(dPartStart, keyframes.FindAtOrBefore(dStart) + KEYFRAME_LEAD_SECONDS);

@@ -11,6 +11,7 @@
 #include "converter/quality_plan.h"
 #include "converter/sample_commands.h"
 #include "converter/sample_folder.h"
+#include "converter/sampled_source.h"
 #include "protocol/run_reason.h"
 
 #include <string>
@@ -24,17 +25,17 @@ public:
 
     // arguments: the main run's translated ffmpeg arguments, with an encoder of CQualityRange
     // and a -crf; source: its (first) input; extension: the output's (".mp4"), for the samples'
-    // container; dDuration: the source's playing time (0 unknown); dPictureShare: the share of
-    // the frame the picture fills (COptionTranslator::PictureShare), so that bars of ours do not
-    // count as picture kept. The windows lie in the part of the source the arguments convert.
+    // container; dPictureShare: the share of the frame the picture fills
+    // (COptionTranslator::PictureShare), so that bars of ours do not count as picture kept. The
+    // windows lie in the part of the source the arguments convert.
     int Choose(const std::string& program, const std::vector<std::string>& arguments,
-               const std::string& source, const std::string& extension, double dDuration,
-               double dPictureShare, CFfmpegSupervisor& supervisor);
+               const CSampledSource& source, const std::string& extension, double dPictureShare,
+               CFfmpegSupervisor& supervisor);
 
     // Moves each window's start to just after the keyframe before it, but not before
     // dPartStart, aside from the main thread, since reading the source may block; false after
     // a stop. The size estimate's samples start alike.
-    static bool AlignToKeyframes(CFfmpegSupervisor& supervisor, const std::string& source,
+    static bool AlignToKeyframes(CFfmpegSupervisor& supervisor, const CSampledSource& source,
                                  double dPartStart, std::vector<CSampleWindow>& windows);
 
     int GetChosenCrf() const { return m_nChosenCrf; }
