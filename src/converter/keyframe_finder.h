@@ -3,6 +3,7 @@
 // would cost more than the sample itself. Used by CQualitySampler.
 #pragma once
 
+#include <optional>
 #include <string>
 
 struct AVFormatContext;
@@ -22,6 +23,10 @@ public:
     double FindAtOrBefore(double dTime);
 
 private:
+    // The last video keyframe at or before dTime from a seek to dFrom on: the first keyframe
+    // read, or with bScan every one up to dTime; none when the first lies past dTime.
+    std::optional<double> LastKeyframeFrom(double dFrom, double dTime, bool bScan);
+
     AVFormatContext* m_pContext = nullptr;
     int m_nStream = -1;
     double m_dStart = 0.0;

@@ -13,7 +13,7 @@ namespace {
 
 // A sample window begins at the keyframe before it: one a second here, the first at the start,
 // counted from the start as ffmpeg's -ss counts, also in a file whose streams start later than 0
-// (as a cut from a recording does).
+// (as a cut from a recording does) and in MPEG-TS, which has no index to seek to a keyframe by.
 TEST(KeyframeFinderTest, FindsTheLastKeyframeAtOrBeforeATime) {
     testsupport::TempDir dir;
     const std::vector<std::string> gop = {"-f",
@@ -34,7 +34,9 @@ TEST(KeyframeFinderTest, FindsTheLastKeyframeAtOrBeforeATime) {
         const char* name;
         std::vector<std::string> extra;
         double dStart;
-    } sources[] = {{"gop.mp4", {}, 0.0}, {"late.mkv", {"-output_ts_offset", "1.46"}, 1.46}};
+    } sources[] = {{"gop.mp4", {}, 0.0},
+                   {"late.mkv", {"-output_ts_offset", "1.46"}, 1.46},
+                   {"recording.ts", {"-output_ts_offset", "1.46"}, 2.86}};
     for (const auto& source : sources) {
         const std::string path = dir.File(source.name);
         std::vector<std::string> args = gop;
