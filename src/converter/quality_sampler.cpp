@@ -118,15 +118,14 @@ int CQualitySampler::SampleWindow(const CSampleCommands& commands, size_t nWindo
     // The encodes side by side share the machine: a decoder and an encoder each that start
     // threads for all of it spend more of a short window starting them than working.
     const unsigned nTogether = static_cast<unsigned>(crfs.size()) + (bReference ? 1 : 0);
-    const unsigned nThreads = std::max(
-        1u, (std::max(1u, std::thread::hardware_concurrency()) + nTogether - 1) / nTogether);
+    const CSampleShare share = CSampleShare::For(std::thread::hardware_concurrency(), nTogether);
     if (bReference) {
-        encodes.push_back(commands.Reference(window, reference, nThreads));
+        encodes.push_back(commands.Reference(window, reference, share));
     }
     for (const int nCrf : crfs) {
         samples.push_back(
             m_folder.File("sample-" + name + "-crf" + std::to_string(nCrf) + m_strExtension));
-        encodes.push_back(commands.Encode(window, nCrf, samples.back(), nThreads));
+        encodes.push_back(commands.Encode(window, nCrf, samples.back(), share));
         if (bReference) {
             measures.push_back(CSampleCommands::Measure(samples.back(), reference));
         }

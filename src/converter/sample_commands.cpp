@@ -99,10 +99,16 @@ CSampleCommands::CSampleCommands(const std::vector<std::string>& arguments) {
     }
 }
 
+CSampleShare CSampleShare::For(unsigned nCpus, unsigned nTogether) {
+    const unsigned nSome = std::max(1u, nCpus);
+    const unsigned nShares = std::max(1u, nTogether);
+    return {(nSome + nShares - 1) / nShares, std::max(1u, 3 * nSome / 2 / 6)};
+}
+
 std::vector<std::string> CSampleCommands::Reference(const CSampleWindow& window,
                                                     const std::string& path,
-                                                    unsigned nThreads) const {
-    std::vector<std::string> args = ReadWindow(window, "error", nThreads);
+                                                    const CSampleShare& share) const {
+    std::vector<std::string> args = ReadWindow(window, "error", share.m_nThreads);
     std::string pixelFormat;
     for (const auto& option : m_outputOptions) {
         if (IsOneOf(option.m_strName, PICTURE_OPTIONS) ||
@@ -128,9 +134,14 @@ bool CSampleCommands::EncoderMeasures() const {
 }
 
 std::vector<std::string> CSampleCommands::Encode(const CSampleWindow& window, int nCrf,
-                                                 const std::string& path, unsigned nThreads) const {
+                                                 const std::string& path,
+                                                 const CSampleShare& share) const {
     std::vector<std::string> args =
-        ReadWindow(window, EncoderMeasures() ? "info" : "error", nThreads);
+        ReadWindow(window, EncoderMeasures() ? "info" : "error", share.m_nThreads);
+    // Of a repeated parameter x264 and x265 keep the later one.
+    const std::string lookahead = "lookahead-threads=" + std::to_string(share.m_nLookaheadThreads);
+    const bool bShareLookahead = m_strEncoder == "libx264" && !m_bOwnThreads;
+    bool bX264Parameters = false;
     bool bX265Parameters = false;
     for (const auto& option : m_outputOptions) {
         if (IsOneOf(option.m_strName, LEFT_OUT_OPTIONS)) {
@@ -138,20 +149,27 @@ std::vector<std::string> CSampleCommands::Encode(const CSampleWindow& window, in
         }
         args.push_back(option.m_strName);
         if (option.m_strName == "-x265-params" && m_strEncoder == "libx265") {
-            // The later of a repeated parameter counts, so the run's own log level gives way.
+            // The run's own log level gives way.
             args.push_back(option.m_strValue + ":" + std::string(X265_OWN_SSIM));
             bX265Parameters = true;
+        } else if (option.m_strName == "-x264-params" && bShareLookahead) {
+            // The run's own lookahead threads win.
+            args.push_back(lookahead + ":" + option.m_strValue);
+            bX264Parameters = true;
         } else if (option.m_bHasValue) {
             args.push_back(option.m_strName == "-crf" ? std::to_string(nCrf) : option.m_strValue);
         }
     }
     if (m_strEncoder == "libx264") {
         args.insert(args.end(), {"-ssim", "1"});
+        if (bShareLookahead && !bX264Parameters) {
+            args.insert(args.end(), {"-x264-params", lookahead});
+        }
     } else if (m_strEncoder == "libx265" && !bX265Parameters) {
         args.insert(args.end(), {"-x265-params", std::string(X265_OWN_SSIM)});
     }
     if (!m_bOwnThreads) {
-        args.insert(args.end(), {"-threads", std::to_string(nThreads)});
+        args.insert(args.end(), {"-threads", std::to_string(share.m_nThreads)});
     }
     AddFrameMode(args);
     // Only the SSIM of a sample whose encoder measures it counts: nothing need be written.

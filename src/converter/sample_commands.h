@@ -10,6 +10,18 @@
 #include <string>
 #include <vector>
 
+// How the ffmpeg of one window share the machine where the run leaves the threads to ffmpeg.
+struct CSampleShare {
+    unsigned m_nThreads = 1;          // for each input's decoder and each encoder
+    unsigned m_nLookaheadThreads = 1; // for x264's lookahead: as many as the run's own gets
+
+    // nTogether ffmpeg side by side on nCpus processors: each gets its share, rounded up. The
+    // run's x264 starts 3/2 threads a processor and gives its lookahead a sixth of them (at the
+    // profiles' presets, fast and medium); a sample's share would leave the lookahead one, on
+    // which a window's few frames wait, and each sample plans as the run does instead.
+    static CSampleShare For(unsigned nCpus, unsigned nTogether);
+};
+
 class CSampleCommands {
 public:
     // arguments: the main run's ffmpeg arguments, "ffmpeg" first and the output last.
@@ -19,7 +31,7 @@ public:
     // format, written losslessly (FFV1 in NUT) to path, without sound. Its decoding shares the
     // machine as a sample's does (below).
     std::vector<std::string> Reference(const CSampleWindow& window, const std::string& path,
-                                       unsigned nThreads) const;
+                                       const CSampleShare& share) const;
     // Whether the run's encoder measures its sample's SSIM itself (x264, x265): then the
     // sample's encode prints it, and no reference or measure is needed.
     bool EncoderMeasures() const;
@@ -28,9 +40,10 @@ public:
     // against the reference, whose very frames it gets, or to nothing where the encoder
     // measures itself (ffmpeg's null muxer ignores the container's options). Where the run gives
     // the encoder no share of the machine (-threads), the decoding of each input and the encoder
-    // get nThreads each: the samples run side by side.
+    // get the share's threads each, as the samples run side by side, and x264's lookahead the
+    // share's (the run's own -x264-params win over it).
     std::vector<std::string> Encode(const CSampleWindow& window, int nCrf, const std::string& path,
-                                    unsigned nThreads) const;
+                                    const CSampleShare& share) const;
     // Compares sample with reference frame by frame; ffmpeg ends with one "SSIM Y:... All:" line.
     static std::vector<std::string> Measure(const std::string& sample,
                                             const std::string& reference);

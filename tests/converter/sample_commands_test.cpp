@@ -5,12 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
 
 using testsupport::Words;
+
+// Three encodes side by side on fifteen processors.
+const CSampleShare SHARE = {5, 3};
 
 std::string Join(const std::vector<std::string>& words) {
     std::string text;
@@ -40,7 +44,7 @@ std::vector<std::string> MainRun() {
 // stores, else in FFV1 (below).
 TEST(SampleCommandsTest, TheReferenceIsThePictureAsTheEncoderGetsIt) {
     const CSampleCommands commands(MainRun());
-    EXPECT_EQ(Join(commands.Reference({12.5, 2.0}, "/s/reference-0.nut", 5)),
+    EXPECT_EQ(Join(commands.Reference({12.5, 2.0}, "/s/reference-0.nut", SHARE)),
               "ffmpeg -hide_banner -nostats -loglevel error -protocol_whitelist file -pattern_type "
               "none -ss 12.500 -t 2.000 -i file:in.mkv -pix_fmt yuv420p -r 25 "
               "-threads 2 "
@@ -54,7 +58,7 @@ TEST(SampleCommandsTest, TheReferenceIsThePictureAsTheEncoderGetsIt) {
 TEST(SampleCommandsTest, ASampleKeepsTheRunsOptionsWithAnotherCrf) {
     const CSampleCommands commands(MainRun());
     EXPECT_TRUE(commands.EncoderMeasures());
-    EXPECT_EQ(Join(commands.Encode({12.5, 2.0}, 34, "/s/sample-0-crf34.mp4", 5)),
+    EXPECT_EQ(Join(commands.Encode({12.5, 2.0}, 34, "/s/sample-0-crf34.mp4", SHARE)),
               "ffmpeg -hide_banner -nostats -loglevel info -protocol_whitelist file -pattern_type "
               "none -ss 12.500 -t 2.000 -i file:in.mkv -crf 34 -preset veryfast "
               "-pix_fmt yuv420p "
@@ -90,7 +94,7 @@ TEST(SampleCommandsTest, EachEncoderMeasuresItsOwnSsimWhereItCan) {
         ASSERT_EQ(translator.Translate(Words(c.run), "1"), COptionTranslator::TRANSLATE_OK);
         const CSampleCommands commands(translator.GetArguments());
         EXPECT_EQ(commands.EncoderMeasures(), c.bMeasures) << c.run;
-        const std::string encode = Join(commands.Encode({1.0, 2.0}, 30, "/s.mp4", 5));
+        const std::string encode = Join(commands.Encode({1.0, 2.0}, 30, "/s.mp4", SHARE));
         EXPECT_NE(encode.find(c.encode), std::string::npos) << encode;
         EXPECT_TRUE(encode.ends_with(c.destination)) << encode;
     }
@@ -106,13 +110,50 @@ TEST(SampleCommandsTest, FramesPassAsTheyComeWithoutAFrameRate) {
     const CSampleCommands commands(translator.GetArguments());
     const std::string input =
         "-re -protocol_whitelist file -threads 5 -ss 0.000 -t 1.000 -i file:in.mkv ";
-    EXPECT_EQ(Join(commands.Reference({0.0, 1.0}, "/r.nut", 5)),
+    EXPECT_EQ(Join(commands.Reference({0.0, 1.0}, "/r.nut", SHARE)),
               "ffmpeg -hide_banner -nostats -loglevel error " + input +
                   "-an -sn -dn -fps_mode passthrough -c:v ffv1 -level 3 -f nut file:/r.nut");
-    EXPECT_EQ(Join(commands.Encode({0.0, 1.0}, 22, "/s.mp4", 5)),
+    EXPECT_EQ(Join(commands.Encode({0.0, 1.0}, 22, "/s.mp4", SHARE)),
               "ffmpeg -hide_banner -nostats -loglevel info " + input +
-                  "-crf 22 -c:v libx264 -ssim 1 -threads 5 -an -sn -dn -fps_mode passthrough -f "
-                  "null -");
+                  "-crf 22 -c:v libx264 -ssim 1 -x264-params lookahead-threads=3 -threads 5 -an "
+                  "-sn -dn -fps_mode passthrough -f null -");
+}
+
+// Each of the encodes side by side gets its share of the processors, and x264's lookahead as
+// many threads as the run's own would get: a sixth of x264's 3/2 a processor.
+TEST(SampleCommandsTest, TheSamplesShareTheMachineAndTheirLookaheadPlansAsTheRuns) {
+    const struct {
+        unsigned nCpus;
+        unsigned nTogether;
+        unsigned nThreads;
+        unsigned nLookahead;
+    } shares[] = {{15, 3, 5, 3},  {15, 4, 4, 3}, {4, 3, 2, 1},
+                  {32, 3, 11, 8}, {1, 3, 1, 1},  {0, 3, 1, 1}};
+    for (const auto& c : shares) {
+        const CSampleShare share = CSampleShare::For(c.nCpus, c.nTogether);
+        EXPECT_EQ(share.m_nThreads, c.nThreads) << c.nCpus << " for " << c.nTogether;
+        EXPECT_EQ(share.m_nLookaheadThreads, c.nLookahead) << c.nCpus << " for " << c.nTogether;
+    }
+    // The run's own lookahead threads win; a run with its own threads leaves them to x264.
+    const struct {
+        const char* run;
+        const char* parameters;
+    } runs[] = {
+        {"-i in.mkv -crf 22 -x264-params lookahead-threads=1:bframes=2 -vcodec libx264 out.mp4",
+         "-x264-params lookahead-threads=3:lookahead-threads=1:bframes=2 "},
+        {"-i in.mkv -crf 22 -vcodec libx264 -threads 4 out.mp4", ""},
+    };
+    for (const auto& c : runs) {
+        COptionTranslator translator;
+        ASSERT_EQ(translator.Translate(Words(c.run), "1"), COptionTranslator::TRANSLATE_OK);
+        const std::string encode = Join(
+            CSampleCommands(translator.GetArguments()).Encode({1.0, 2.0}, 30, "/s.mp4", SHARE));
+        const size_t at = encode.find("-x264-params");
+        EXPECT_EQ(at == std::string::npos ? "" : encode.substr(at, std::strlen(c.parameters)),
+                  c.parameters)
+            << encode;
+        EXPECT_EQ(encode.find("-x264-params", at + 1), std::string::npos) << encode;
+    }
 }
 
 TEST(SampleCommandsTest, TheMeasurePairsFramesByNumber) {
@@ -171,10 +212,10 @@ TEST(SampleCommandsTest, ASampleOfAPartSeeksOnlyToItsWindow) {
                                    "1"),
               COptionTranslator::TRANSLATE_OK);
     const CSampleCommands commands(translator.GetArguments());
-    EXPECT_EQ(Join(commands.Encode({650.0, 2.0}, 30, "/s/sample.mp4", 5)),
+    EXPECT_EQ(Join(commands.Encode({650.0, 2.0}, 30, "/s/sample.mp4", SHARE)),
               "ffmpeg -hide_banner -nostats -loglevel info -protocol_whitelist file -threads 5 -ss "
-              "650.000 -t 2.000 -i file:in.mkv -crf 30 -c:v libx264 -ssim 1 -threads 5 -an -sn -dn "
-              "-fps_mode passthrough -f null -");
+              "650.000 -t 2.000 -i file:in.mkv -crf 30 -c:v libx264 -ssim 1 -x264-params "
+              "lookahead-threads=3 -threads 5 -an -sn -dn -fps_mode passthrough -f null -");
 }
 
 } // namespace
